@@ -1,0 +1,73 @@
+#include "ring/ring.h"
+
+#include <iostream>
+
+namespace {
+
+// Splices temp's neighbours together. temp keeps its own links, so its
+// successor can still be read through it afterwards.
+void unlink(const Node *temp) {
+  temp->prev->next = temp->next;
+  temp->next->prev = temp->prev;
+}
+
+// Any visible character and Enter will do; what follows it on the line is
+// left for the next reader, and end of input does not wait.
+void awaitAcknowledgement() {
+  std::cout << "ok (hit any key and enter) ?" << std::flush;
+  char key = 0;
+  std::cin >> key;
+}
+
+// Writes the reason and answers true when temp must stay. The self-link test
+// comes first: a node that links to itself has no other node to hand back,
+// whatever its other link holds.
+bool refused(const Node *temp) {
+  if (temp->prev == temp || temp->next == temp) {
+    std::cout << "deleteNote() WARNING: cannot delete the last node: value "
+              << temp->value << std::endl;
+    if (temp->prev != temp->next) {
+      std::cout << "deleteNote() WARNING! last node ->next is not same as "
+                   "->prev. Perhaps pointers are corrupt? "
+                << std::endl;
+    }
+    return true;
+  }
+  if (temp->prev == nullptr) {
+    std::cout << "deleteNote() ERROR: node->prev is null.. that's a bug"
+              << std::endl;
+    return true;
+  }
+  if (temp->next == nullptr) {
+    std::cout << "deleteNote() ERROR: node->next is null... that's a bug"
+              << std::endl;
+    return true;
+  }
+  return false;
+}
+
+} // namespace
+
+Node *deleteNode(Node *temp) {
+  if (temp == nullptr) {
+    std::cout << "deleteNote() ERROR: null pointer - cannot delete"
+              << std::endl;
+    return nullptr;
+  }
+  if (refused(temp)) {
+    return temp;
+  }
+
+  unlink(temp);
+  std::cout << "deleteNote() deleting node with value = " << temp->value
+            << std::endl;
+  std::cout << "deleteNote() returning next node with value = "
+            << temp->next->value << std::endl;
+  Node *next = temp->next;
+  delete temp;
+
+  printRingForward(next);
+  printRingReverse(next);
+  awaitAcknowledgement();
+  return next;
+}

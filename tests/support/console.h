@@ -1,0 +1,96 @@
+// Stand-ins for the console, so that tests can see every byte the ring code
+// writes to std::cout, where each flush fell, and what it left unread on
+// std::cin.
+#ifndef RING_TESTS_CONSOLE_H
+#define RING_TESTS_CONSOLE_H
+
+#include <cstddef>
+#include <iostream>
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+// Takes std::cout's place for its own lifetime.
+class CapturedOutput : public std::streambuf {
+public:
+  CapturedOutput() : saved_(std::cout.rdbuf(this)) {
+    // Room up front: no reallocation, so no stray heap release, while the
+    // code under test writes.
+    text_.reserve(std::size_t{1} << 16);
+  }
+  ~CapturedOutput() override { std::cout.rdbuf(saved_); }
+  CapturedOutput(const CapturedOutput &) = delete;
+  CapturedOutput &operator=(const CapturedOutput &) = delete;
+
+  const std::string &text() const { return text_; }
+
+  // How much text had been written at each flush.
+  const std::vector<std::size_t> &flushes() const { return flushes_; }
+
+  // Where the flushes fall when every line end, and nothing else, flushes.
+  std::vector<std::size_t> lineEnds() const {
+    std::vector<std::size_t> ends;
+    for (std::size_t i = 0; i < text_.size(); ++i) {
+      if (text_[i] == '\n') {
+        ends.push_back(i + 1);
+      }
+    }
+    return ends;
+  }
+
+  void clear() {
+    text_.clear();
+    flushes_.clear();
+  }
+
+protected:
+  int_type overflow(int_type c) override {
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      text_.push_back(traits_type::to_char_type(c));
+    }
+    return traits_type::not_eof(c);
+  }
+
+  std::streamsize xsputn(const char *s, std::streamsize n) override {
+    text_.append(s, static_cast<std::size_t>(n));
+    return n;
+  }
+
+  int sync() override {
+    flushes_.push_back(text_.size());
+    return 0;
+  }
+
+private:
+  std::streambuf *saved_;
+  std::string text_;
+  std::vector<std::size_t> flushes_;
+};
+
+// Feeds std::cin from a string for its own lifetime.
+class TypedInput {
+public:
+  explicit TypedInput(const std::string &typed)
+      : typed_(typed), saved_(std::cin.rdbuf(typed_.rdbuf())) {
+    std::cin.clear();
+  }
+  ~TypedInput() {
+    std::cin.rdbuf(saved_);
+    std::cin.clear();
+  }
+  TypedInput(const TypedInput &) = delete;
+  TypedInput &operator=(const TypedInput &) = delete;
+
+  std::string unread() const {
+    const std::string all = typed_.str();
+    const auto at = typed_.rdbuf()->pubseekoff(0, std::ios::cur, std::ios::in);
+    return at < 0 ? std::string() : all.substr(static_cast<std::size_t>(at));
+  }
+
+private:
+  std::istringstream typed_;
+  std::streambuf *saved_;
+};
+
+#endif

@@ -1,0 +1,115 @@
+// Rings for tests: built from a list of values, owned until the end of the
+// test, and checked or described without trusting the code under test.
+#ifndef RING_TESTS_TEST_RING_H
+#define RING_TESTS_TEST_RING_H
+
+#include "ring/ring.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Owns its nodes and releases, at the end, every one still held.
+class TestRing {
+public:
+  // A well-formed ring holding the values in next order.
+  static TestRing linked(const std::vector<int> &values) {
+    TestRing ring = loose(values);
+    const std::size_t n = ring.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      ring[i]->next = ring[(i + 1) % n];
+      ring[(i + 1) % n]->prev = ring[i];
+    }
+    return ring;
+  }
+
+  // Freshly constructed nodes, on no ring.
+  static TestRing loose(const std::vector<int> &values) {
+    TestRing ring;
+    for (int value : values) {
+      ring.nodes_.push_back(new Node(value));
+    }
+    return ring;
+  }
+
+  TestRing(TestRing &&) = default;
+  TestRing &operator=(TestRing &&) = delete;
+  TestRing(const TestRing &) = delete;
+  TestRing &operator=(const TestRing &) = delete;
+  ~TestRing() {
+    for (Node *node : nodes_) {
+      delete node;
+    }
+  }
+
+  Node *operator[](std::size_t i) const { return nodes_[i]; }
+  std::size_t size() const { return nodes_.size(); }
+  const std::vector<Node *> &nodes() const { return nodes_; }
+
+  // Someone else released the node: it is no longer ours to release.
+  void forget(const Node *node) {
+    nodes_.erase(std::remove(nodes_.begin(), nodes_.end(), node), nodes_.end());
+  }
+
+private:
+  TestRing() = default;
+  std::vector<Node *> nodes_;
+};
+
+// Every field of every node, to show that an operation changed nothing.
+struct NodeState {
+  int value;
+  const Node *next;
+  const Node *prev;
+  bool operator==(const NodeState &other) const {
+    return value == other.value && next == other.next && prev == other.prev;
+  }
+};
+
+inline std::vector<NodeState> snapshot(const TestRing &ring) {
+  std::vector<NodeState> states;
+  for (const Node *node : ring.nodes()) {
+    states.push_back({node->value, node->next, node->prev});
+  }
+  return states;
+}
+
+// The values met following next from start, provided the ring has exactly
+// size nodes and every hop is mirrored by prev; empty otherwise.
+inline std::vector<int> wellFormedValues(const Node *start, std::size_t size) {
+  std::vector<int> values;
+  const Node *temp = start;
+  for (std::size_t i = 0; i < size; ++i) {
+    if (temp == nullptr || temp->next == nullptr || temp->next->prev != temp ||
+        temp->prev == nullptr || temp->prev->next != temp) {
+      return {};
+    }
+    values.push_back(temp->value);
+    temp = temp->next;
+  }
+  return temp == start ? values : std::vector<int>{};
+}
+
+// The line a printer writes for a complete walk meeting these values.
+inline std::string ringLine(std::string_view label,
+                            const std::vector<int> &values) {
+  std::string line(label);
+  for (int value : values) {
+    line += std::to_string(value) + ", ";
+  }
+  return line + "\n";
+}
+
+inline std::string forwardLine(const std::vector<int> &values) {
+  return ringLine("printRingForward(): ", values);
+}
+
+// The reverse walk lists the start first, then its predecessors.
+inline std::string reverseLine(std::vector<int> values) {
+  std::reverse(values.begin() + (values.empty() ? 0 : 1), values.end());
+  return ringLine("printRingReverse(): ", values);
+}
+
+#endif
