@@ -25,7 +25,8 @@ public:
 
   const std::string &text() const { return text_; }
 
-  // How much text had been written at each flush.
+  // How much text had been written at each flush. A flush with nothing new
+  // to write writes nothing, so it is not counted twice.
   const std::vector<std::size_t> &flushes() const { return flushes_; }
 
   // Where the flushes fall when every line end, and nothing else, flushes.
@@ -58,7 +59,9 @@ protected:
   }
 
   int sync() override {
-    flushes_.push_back(text_.size());
+    if (flushes_.empty() || flushes_.back() != text_.size()) {
+      flushes_.push_back(text_.size());
+    }
     return 0;
   }
 

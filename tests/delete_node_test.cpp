@@ -1,0 +1,257 @@
+#include "ring/ring.h"
+#include "tests/support/console.h"
+#include "tests/support/release_counter.h"
+#include "tests/support/test_ring.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kPausePrompt = "ok (hit any key and enter) ?";
+
+std::string removalLines(int removed, const std::vector<int> &remaining) {
+  return "deleteNote() deleting node with value = " + std::to_string(removed) +
+         "\ndeleteNote() returning next node with value = " +
+         std::to_string(remaining.front()) + "\n" + forwardLine(remaining) +
+         reverseLine(remaining) + kPausePrompt;
+}
+
+// Every line end flushes, and so does the pause before it reads.
+std::vector<std::size_t> flushesOfARemoval(const CapturedOutput &out) {
+  std::vector<std::size_t> expected = out.lineEnds();
+  expected.push_back(out.text().size());
+  return expected;
+}
+
+struct Refusal {
+  const char *name;
+  std::vector<int> values;
+  bool linked;
+  int target; // index of the node to remove; -1 for null
+  void (*damage)(TestRing &);
+  std::string lines;
+};
+
+void PrintTo(const Refusal &refusal, std::ostream *os) { *os << refusal.name; }
+
+class RefusedRemoval : public testing::TestWithParam<Refusal> {};
+
+TEST_P(RefusedRemoval, WritesItsMessageAndChangesReleasesAndReadsNothing) {
+  const Refusal &refusal = GetParam();
+  TestRing ring = refusal.linked ? TestRing::linked(refusal.values)
+                                 : TestRing::loose(refusal.values);
+  if (refusal.damage != nullptr) {
+    refusal.damage(ring);
+  }
+  Node *target = refusal.target < 0 ? nullptr : ring[refusal.target];
+  const auto before = snapshot(ring);
+  TypedInput typed("x\n");
+  CapturedOutput out;
+
+  Node *result = nullptr;
+  const ReleaseCounter released([&] { result = deleteNode(target); });
+
+  EXPECT_EQ(out.text(), refusal.lines);
+  EXPECT_EQ(out.flushes(), out.lineEnds());
+  EXPECT_EQ(result, target);
+  EXPECT_EQ(snapshot(ring), before);
+  for (const Node *node : ring.nodes()) {
+    EXPECT_EQ(released.count(node), 0);
+  }
+  EXPECT_EQ(typed.unread(), "x\n");
+}
+
+const Refusal kRefusals[] = {
+    {"NullArgument",
+     {},
+     true,
+     -1,
+     nullptr,
+     "deleteNote() ERROR: null pointer - cannot delete\n"},
+    {"OneNodeRing",
+     {7},
+     true,
+     0,
+     nullptr,
+     "deleteNote() WARNING: cannot delete the last node: value 7\n"},
+    {"PrevIsItselfButNextIsAnother",
+     {1, 2, 3},
+     true,
+     0,
+     [](TestRing &ring) { ring[0]->prev = ring[0]; },
+     "deleteNote() WARNING: cannot delete the last node: value 1\n"
+     "deleteNote() WARNING! last node ->next is not same as ->prev. Perhaps "
+     "pointers are corrupt? \n"},
+    {"NextIsItselfAndPrevIsNull",
+     {-4},
+     false,
+     0,
+     [](TestRing &ring) { ring[0]->next = ring[0]; },
+     "deleteNote() WARNING: cannot delete the last node: value -4\n"
+     "deleteNote() WARNING! last node ->next is not same as ->prev. Perhaps "
+     "pointers are corrupt? \n"},
+    {"FreshlyConstructedNodeFailsOnPrevFirst",
+     {5},
+     false,
+     0,
+     nullptr,
+     "deleteNote() ERROR: node->prev is null.. that's a bug\n"},
+    {"ValidPrevAndNullNext",
+     {1, 2, 3},
+     true,
+     1,
+     [](TestRing &ring) { ring[1]->next = nullptr; },
+     "deleteNote() ERROR: node->next is null... that's a bug\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(DeleteNode, RefusedRemoval,
+                         testing::ValuesIn(kRefusals),
+                         testing::PrintToStringParamName());
+
+TEST(DeleteNode, RemovesNodeThreeOfTenAndHandsBackNodeFour) {
+  TestRing ring = TestRing::linked({0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+  Node *const three = ring[3];
+  TypedInput typed("y\n");
+  CapturedOutput out;
+
+  Node *result = nullptr;
+  const ReleaseCounter released([&] { result = deleteNode(three); });
+  ring.forget(three);
+
+  EXPECT_EQ(out.text(), "deleteNote() deleting node with value = 3\n"
+                        "deleteNote() returning next node with value = 4\n"
+                        "printRingForward(): 4, 5, 6, 7, 8, 9, 0, 1, 2, \n"
+                        "printRingReverse(): 4, 2, 1, 0, 9, 8, 7, 6, 5, \n"
+                        "ok (hit any key and enter) ?");
+  EXPECT_EQ(out.flushes(), flushesOfARemoval(out));
+  EXPECT_EQ(result, ring[3]);
+  EXPECT_EQ(ring[2]->next, ring[3]);
+  EXPECT_EQ(ring[3]->prev, ring[2]);
+  EXPECT_EQ(wellFormedValues(result, 9),
+            (std::vector<int>{4, 5, 6, 7, 8, 9, 0, 1, 2}));
+  EXPECT_EQ(released.count(three), 1);
+  for (const Node *node : ring.nodes()) {
+    EXPECT_EQ(released.count(node), 0);
+  }
+  EXPECT_EQ(typed.unread(), "\n");
+}
+
+TEST(DeleteNode, LeavesTheOtherOfTwoNodesLinkedToItself) {
+  TestRing ring = TestRing::linked({1, 2});
+  Node *const one = ring[0];
+  TypedInput typed("y\n");
+  CapturedOutput out;
+
+  Node *result = nullptr;
+  const ReleaseCounter released([&] { result = deleteNode(one); });
+  ring.forget(one);
+
+  EXPECT_EQ(out.text(), removalLines(1, {2}));
+  EXPECT_EQ(result, ring[0]);
+  EXPECT_EQ(result->next, result);
+  EXPECT_EQ(result->prev, result);
+  EXPECT_EQ(released.count(one), 1);
+}
+
+struct Acknowledgement {
+  const char *name;
+  std::string typed;
+  std::string unread;
+};
+
+void PrintTo(const Acknowledgement &ack, std::ostream *os) { *os << ack.name; }
+
+class Pause : public testing::TestWithParam<Acknowledgement> {};
+
+TEST_P(Pause, TakesOneVisibleCharacterAndLeavesTheRest) {
+  TestRing ring = TestRing::linked({1, 2, 3});
+  Node *const one = ring[0];
+  TypedInput typed(GetParam().typed);
+  CapturedOutput out;
+
+  Node *result = deleteNode(one);
+  ring.forget(one);
+
+  EXPECT_EQ(result, ring[0]);
+  EXPECT_EQ(out.text(), removalLines(1, {2, 3}));
+  EXPECT_EQ(typed.unread(), GetParam().unread);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DeleteNode, Pause,
+    testing::Values(Acknowledgement{"OneKeyAndEnter", "k\n", "\n"},
+                    Acknowledgement{"BlankLinesAndSpacesFirst",
+                                    "\n  \n\t x rest of line\nnext line\n",
+                                    " rest of line\nnext line\n"},
+                    Acknowledgement{"SeveralCharacters", "yes\n", "es\n"},
+                    Acknowledgement{"EndOfInput", "", ""},
+                    Acknowledgement{"OnlyWhitespaceThenEnd", " \n\n", ""}),
+    testing::PrintToStringParamName());
+
+// Removes seeded random nodes until one is left, checking every step against
+// a plain list of the ring's nodes in next order.
+TEST(DeleteNode, KeepsTheRingWellFormedUntilOnlyTheLastNodeIsLeft) {
+  for (const std::size_t size : {2, 3, 10, 97}) {
+    for (const unsigned seed : {1U, 2U, 3U}) {
+      SCOPED_TRACE("size " + std::to_string(size) + ", seed " +
+                   std::to_string(seed));
+      std::mt19937 random(seed);
+      std::uniform_int_distribution<int> anyValue(-20, 20);
+      std::vector<int> values(size);
+      std::generate(values.begin(), values.end(),
+                    [&] { return anyValue(random); });
+      TestRing ring = TestRing::linked(values);
+      std::vector<Node *> model = ring.nodes();
+      TypedInput acks([&] {
+        std::string keys;
+        for (std::size_t i = 1; i < size; ++i) {
+          keys += "a\n";
+        }
+        return keys + "z";
+      }());
+
+      while (model.size() > 1) {
+        std::uniform_int_distribution<std::size_t> anyIndex(0,
+                                                            model.size() - 1);
+        const std::size_t at = anyIndex(random);
+        Node *const victim = model[at];
+        const int removed = victim->value;
+        std::rotate(model.begin(), model.begin() + static_cast<long>(at) + 1,
+                    model.end());
+        model.pop_back();
+        std::vector<int> remaining;
+        for (const Node *node : model) {
+          remaining.push_back(node->value);
+        }
+
+        CapturedOutput out;
+        Node *result = nullptr;
+        const ReleaseCounter released([&] { result = deleteNode(victim); });
+        ring.forget(victim);
+
+        ASSERT_EQ(result, model.front());
+        ASSERT_EQ(out.text(), removalLines(removed, remaining));
+        ASSERT_EQ(wellFormedValues(result, model.size()), remaining);
+        ASSERT_EQ(released.count(victim), 1);
+        for (const Node *node : model) {
+          ASSERT_EQ(released.count(node), 0);
+        }
+      }
+
+      CapturedOutput out;
+      EXPECT_EQ(deleteNode(model.front()), model.front());
+      EXPECT_EQ(out.text(),
+                "deleteNote() WARNING: cannot delete the last node: value " +
+                    std::to_string(model.front()->value) + "\n");
+      EXPECT_EQ(acks.unread(), "\nz");
+    }
+  }
+}
+
+} // namespace

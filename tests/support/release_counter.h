@@ -1,0 +1,29 @@
+// Shows which nodes the code under test released, by watching global
+// operator delete; link release_counter.cpp into the test that uses it.
+#ifndef RING_TESTS_RELEASE_COUNTER_H
+#define RING_TESTS_RELEASE_COUNTER_H
+
+#include <cstddef>
+#include <vector>
+
+// The releases made while one call ran. Only the call is watched: a released
+// node's memory may be handed out and released again by whatever runs later.
+class ReleaseCounter {
+public:
+  template <class Call> explicit ReleaseCounter(Call call) {
+    start();
+    call();
+    released_ = stop();
+  }
+
+  int count(const void *address) const;
+
+private:
+  static void start();
+  // Empty-handed with a failed test when more was released than recorded.
+  static std::vector<const void *> stop();
+
+  std::vector<const void *> released_;
+};
+
+#endif
