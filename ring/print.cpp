@@ -38,10 +38,10 @@ public:
     if (room() < kMaxIntChars + 2) {
       drain();
     }
-    char *end = std::to_chars(buf_ + used_, buf_ + kSize, value).ptr;
-    end[0] = ',';
-    end[1] = ' ';
-    used_ = static_cast<std::size_t>(end + 2 - buf_);
+    char *last = std::to_chars(buf_ + used_, buf_ + kSize, value).ptr;
+    last[0] = ',';
+    last[1] = ' ';
+    used_ = static_cast<std::size_t>(last + 2 - buf_);
   }
 
   void end() {
@@ -63,6 +63,8 @@ private:
     used_ = 0;
   }
 
+  // Left uninitialised: only the first used_ bytes are ever read.
+  // cppcheck-suppress uninitMemberVarPrivate
   char buf_[kSize];
   std::size_t used_ = 0;
 };

@@ -11,11 +11,11 @@
 class Node {
 public:
   int value;
-  Node *next;
-  Node *prev;
-
   // A new node is on no ring yet: both links are null.
-  explicit Node(int _val) : value(_val), next(nullptr), prev(nullptr) {}
+  Node *next = nullptr;
+  Node *prev = nullptr;
+
+  explicit Node(int _val) : value(_val) {}
 };
 
 // Write one line to std::cout: a label, then each value from head onwards

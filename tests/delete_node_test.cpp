@@ -226,6 +226,7 @@ TEST(DeleteNode, KeepsTheRingWellFormedUntilOnlyTheLastNodeIsLeft) {
                     model.end());
         model.pop_back();
         std::vector<int> remaining;
+        remaining.reserve(model.size());
         for (const Node *node : model) {
           remaining.push_back(node->value);
         }

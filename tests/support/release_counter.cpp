@@ -58,6 +58,8 @@ std::vector<const void *> ReleaseCounter::stop() {
     ADD_FAILURE() << "more than " << kCapacity << " releases in one call";
     return {};
   }
+  // Braces would make a list of the two pointers themselves.
+  // NOLINTNEXTLINE(modernize-return-braced-init-list)
   return std::vector<const void *>(released, released + recorded);
 }
 

@@ -108,7 +108,9 @@ inline std::string forwardLine(const std::vector<int> &values) {
 
 // The reverse walk lists the start first, then its predecessors.
 inline std::string reverseLine(std::vector<int> values) {
-  std::reverse(values.begin() + (values.empty() ? 0 : 1), values.end());
+  if (!values.empty()) {
+    std::reverse(values.begin() + 1, values.end());
+  }
   return ringLine("printRingReverse(): ", values);
 }
 
