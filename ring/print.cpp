@@ -84,7 +84,9 @@ constexpr Direction kReverse{
     "printRingReverse(): ", "printRingReverse() ERROR: head is null ",
     "printRingReverse() ERROR: found null prev pointer at ", &Node::prev};
 
-void printRing(const Node *head, const Direction &way) {
+// The direction is a template argument so that each walk's link is a fixed
+// offset in its loop.
+template <const Direction &way> void printRing(const Node *head) {
   LineWriter line;
   line.put(way.label);
   if (head == nullptr) {
@@ -109,6 +111,6 @@ void printRing(const Node *head, const Direction &way) {
 
 } // namespace
 
-void printRingForward(Node *head) { printRing(head, kForward); }
+void printRingForward(Node *head) { printRing<kForward>(head); }
 
-void printRingReverse(Node *head) { printRing(head, kReverse); }
+void printRingReverse(Node *head) { printRing<kReverse>(head); }

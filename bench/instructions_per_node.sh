@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Instructions per node of each walk in print_bench, counted by callgrind:
+# unlike wall time, the count repeats exactly from run to run.
+#   bench/instructions_per_node.sh [path/to/print_bench] [sizes...]
+set -euo pipefail
+bench=${1:-build/release/bench/print_bench}
+shift || true
+sizes=("${@:-10 1000 1000000 10000000}")
+read -ra sizes <<<"${sizes[*]}"
+out=$(mktemp)
+trap 'rm -f "$out"' EXIT
+
+printf '%-10s %10s %18s %18s\n' nodes baseline printRingForward printRingReverse
+for size in "${sizes[@]}"; do
+  valgrind --tool=callgrind --callgrind-out-file="$out" "$bench" \
+    --benchmark_filter="/$size\$" --benchmark_min_time=0.01 >/dev/null 2>&1
+  # Each function's block lists its callers, with call counts, above the
+  # function's own line, which holds its inclusive cost.
+  callgrind_annotate --inclusive=yes --tree=caller "$out" 2>/dev/null |
+    awk -v size="$size" '
+      /^$/ { calls = 0 }
+      / < / && match($0, /\([0-9,]+x\)/) {
+        n = substr($0, RSTART + 1, RLENGTH - 3); gsub(",", "", n); calls += n
+      }
+      / \* / {
+        cost = $1; gsub(",", "", cost)
+        if (/printRing<.*kForward>/) forward = cost / calls / size
+        if (/printRing<.*kReverse>/) reverse = cost / calls / size
+        if (/baselineWalk/) base = cost / calls / size
+      }
+      END { printf "%-10s %10.1f %18.1f %18.1f\n", size, base, forward, reverse }'
+done
