@@ -130,6 +130,13 @@ private:
     out_.clear();
   }
 
+  // A refusal hands the node back and changes nothing.
+  void expectRefused(Node *target) {
+    const auto before = snapshot(ring_);
+    check(deleteNode(target) == target, "a refused node was not handed back");
+    check(snapshot(ring_) == before, "a refusal changed the ring");
+  }
+
   void printForward(std::size_t at) {
     printRingForward(size() == 0 ? nullptr : nodeAt(at));
     expectOutput(size() == 0 ? "printRingForward(): printRingForward() ERROR: "
@@ -151,9 +158,7 @@ private:
     }
     Node *victim = nodeAt(at);
     if (size() == 1) {
-      const auto before = snapshot(ring_);
-      check(deleteNode(victim) == victim, "the last node was not handed back");
-      check(snapshot(ring_) == before, "a refusal changed the ring");
+      expectRefused(victim);
       expectOutput(kLastNode + std::to_string(values_[0]) + "\n");
       return;
     }
@@ -183,9 +188,7 @@ private:
     Node *target = nodeAt(at);
     Node *saved = target->*link;
     target->*link = nullptr;
-    const auto before = snapshot(ring_);
-    check(deleteNode(target) == target, "a damaged node was not handed back");
-    check(snapshot(ring_) == before, "a refusal changed the ring");
+    expectRefused(target);
     const bool prev = link == &Node::prev;
     if (size() == 1) {
       expectOutput(kLastNode + std::to_string(values_[at]) + "\n" + kCorrupt);
@@ -227,9 +230,7 @@ private:
     Node *target = nodeAt(at);
     Node *saved = target->*link;
     target->*link = target;
-    const auto before = snapshot(ring_);
-    check(deleteNode(target) == target, "a damaged node was not handed back");
-    check(snapshot(ring_) == before, "a refusal changed the ring");
+    expectRefused(target);
     expectOutput(kLastNode + std::to_string(values_[at]) + "\n" + kCorrupt);
     target->*link = saved;
   }

@@ -29,6 +29,20 @@ std::vector<std::size_t> flushesOfARemoval(const CapturedOutput &out) {
   return expected;
 }
 
+// deleteNode(node) with its output captured and its releases counted; the
+// ring is told that the node is gone.
+struct Removal {
+  Removal(TestRing &ring, Node *node)
+      : removed(node), released([this] { result = deleteNode(removed); }) {
+    ring.forget(removed);
+  }
+
+  CapturedOutput out;
+  Node *const removed;
+  Node *result = nullptr;
+  const ReleaseCounter released;
+};
+
 struct Refusal {
   const char *name;
   std::vector<int> values;
@@ -116,47 +130,38 @@ INSTANTIATE_TEST_SUITE_P(DeleteNode, RefusedRemoval,
 
 TEST(DeleteNode, RemovesNodeThreeOfTenAndHandsBackNodeFour) {
   TestRing ring = TestRing::linked({0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
-  Node *const three = ring[3];
   TypedInput typed("y\n");
-  CapturedOutput out;
+  const Removal three(ring, ring[3]);
 
-  Node *result = nullptr;
-  const ReleaseCounter released([&] { result = deleteNode(three); });
-  ring.forget(three);
-
-  EXPECT_EQ(out.text(), "deleteNote() deleting node with value = 3\n"
-                        "deleteNote() returning next node with value = 4\n"
-                        "printRingForward(): 4, 5, 6, 7, 8, 9, 0, 1, 2, \n"
-                        "printRingReverse(): 4, 2, 1, 0, 9, 8, 7, 6, 5, \n"
-                        "ok (hit any key and enter) ?");
-  EXPECT_EQ(out.flushes(), flushesOfARemoval(out));
-  EXPECT_EQ(result, ring[3]);
+  EXPECT_EQ(three.out.text(),
+            "deleteNote() deleting node with value = 3\n"
+            "deleteNote() returning next node with value = 4\n"
+            "printRingForward(): 4, 5, 6, 7, 8, 9, 0, 1, 2, \n"
+            "printRingReverse(): 4, 2, 1, 0, 9, 8, 7, 6, 5, \n"
+            "ok (hit any key and enter) ?");
+  EXPECT_EQ(three.out.flushes(), flushesOfARemoval(three.out));
+  EXPECT_EQ(three.result, ring[3]);
   EXPECT_EQ(ring[2]->next, ring[3]);
   EXPECT_EQ(ring[3]->prev, ring[2]);
-  EXPECT_EQ(wellFormedValues(result, 9),
+  EXPECT_EQ(wellFormedValues(three.result, 9),
             (std::vector<int>{4, 5, 6, 7, 8, 9, 0, 1, 2}));
-  EXPECT_EQ(released.count(three), 1);
+  EXPECT_EQ(three.released.count(three.removed), 1);
   for (const Node *node : ring.nodes()) {
-    EXPECT_EQ(released.count(node), 0);
+    EXPECT_EQ(three.released.count(node), 0);
   }
   EXPECT_EQ(typed.unread(), "\n");
 }
 
 TEST(DeleteNode, LeavesTheOtherOfTwoNodesLinkedToItself) {
   TestRing ring = TestRing::linked({1, 2});
-  Node *const one = ring[0];
   TypedInput typed("y\n");
-  CapturedOutput out;
+  const Removal one(ring, ring[0]);
 
-  Node *result = nullptr;
-  const ReleaseCounter released([&] { result = deleteNode(one); });
-  ring.forget(one);
-
-  EXPECT_EQ(out.text(), removalLines(1, {2}));
-  EXPECT_EQ(result, ring[0]);
-  EXPECT_EQ(result->next, result);
-  EXPECT_EQ(result->prev, result);
-  EXPECT_EQ(released.count(one), 1);
+  EXPECT_EQ(one.out.text(), removalLines(1, {2}));
+  EXPECT_EQ(one.result, ring[0]);
+  EXPECT_EQ(one.result->next, one.result);
+  EXPECT_EQ(one.result->prev, one.result);
+  EXPECT_EQ(one.released.count(one.removed), 1);
 }
 
 struct Acknowledgement {
@@ -171,15 +176,11 @@ class Pause : public testing::TestWithParam<Acknowledgement> {};
 
 TEST_P(Pause, TakesOneVisibleCharacterAndLeavesTheRest) {
   TestRing ring = TestRing::linked({1, 2, 3});
-  Node *const one = ring[0];
   TypedInput typed(GetParam().typed);
-  CapturedOutput out;
+  const Removal one(ring, ring[0]);
 
-  Node *result = deleteNode(one);
-  ring.forget(one);
-
-  EXPECT_EQ(result, ring[0]);
-  EXPECT_EQ(out.text(), removalLines(1, {2, 3}));
+  EXPECT_EQ(one.result, ring[0]);
+  EXPECT_EQ(one.out.text(), removalLines(1, {2, 3}));
   EXPECT_EQ(typed.unread(), GetParam().unread);
 }
 
@@ -231,17 +232,14 @@ TEST(DeleteNode, KeepsTheRingWellFormedUntilOnlyTheLastNodeIsLeft) {
           remaining.push_back(node->value);
         }
 
-        CapturedOutput out;
-        Node *result = nullptr;
-        const ReleaseCounter released([&] { result = deleteNode(victim); });
-        ring.forget(victim);
+        const Removal removal(ring, victim);
 
-        ASSERT_EQ(result, model.front());
-        ASSERT_EQ(out.text(), removalLines(removed, remaining));
-        ASSERT_EQ(wellFormedValues(result, model.size()), remaining);
-        ASSERT_EQ(released.count(victim), 1);
+        ASSERT_EQ(removal.result, model.front());
+        ASSERT_EQ(removal.out.text(), removalLines(removed, remaining));
+        ASSERT_EQ(wellFormedValues(removal.result, model.size()), remaining);
+        ASSERT_EQ(removal.released.count(victim), 1);
         for (const Node *node : model) {
-          ASSERT_EQ(released.count(node), 0);
+          ASSERT_EQ(removal.released.count(node), 0);
         }
       }
 
