@@ -6,7 +6,7 @@ namespace {
 
 // Splices temp's neighbours together. temp keeps its own links, so its
 // successor can still be read through it afterwards.
-void unlink(const Node *temp) {
+void detach(const Node *temp) {
   temp->prev->next = temp->next;
   temp->next->prev = temp->prev;
 }
@@ -58,7 +58,7 @@ Node *deleteNode(Node *temp) {
     return temp;
   }
 
-  unlink(temp);
+  detach(temp);
   std::cout << "deleteNote() deleting node with value = " << temp->value
             << std::endl;
   std::cout << "deleteNote() returning next node with value = "
