@@ -46,7 +46,6 @@ private:
   const std::uint8_t *end_;
 };
 
-const std::string kPausePrompt = "ok (hit any key and enter) ?";
 const std::string kLastNode =
     "deleteNote() WARNING: cannot delete the last node: value ";
 const std::string kCorrupt = "deleteNote() WARNING! last node ->next is not "
@@ -172,12 +171,7 @@ private:
     Node *result = deleteNode(victim);
     ring_.forget(victim);
     check(result == successor, "the successor was not handed back");
-    expectOutput(
-        "deleteNote() deleting node with value = " + std::to_string(removed) +
-            "\ndeleteNote() returning next node with value = " +
-            std::to_string(remaining.front()) + "\n" + forwardLine(remaining) +
-            reverseLine(remaining) + kPausePrompt,
-        true);
+    expectOutput(removalLines(removed, remaining), true);
   }
 
   // A null link: refused, and printable up to the break.

@@ -13,15 +13,6 @@
 
 namespace {
 
-const std::string kPausePrompt = "ok (hit any key and enter) ?";
-
-std::string removalLines(int removed, const std::vector<int> &remaining) {
-  return "deleteNote() deleting node with value = " + std::to_string(removed) +
-         "\ndeleteNote() returning next node with value = " +
-         std::to_string(remaining.front()) + "\n" + forwardLine(remaining) +
-         reverseLine(remaining) + kPausePrompt;
-}
-
 // Every line end flushes, and so does the pause before it reads.
 std::vector<std::size_t> flushesOfARemoval(const CapturedOutput &out) {
   std::vector<std::size_t> expected = out.lineEnds();

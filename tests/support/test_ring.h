@@ -114,4 +114,14 @@ inline std::string reverseLine(std::vector<int> values) {
   return ringLine("printRingReverse(): ", values);
 }
 
+// What a removal writes: its two lines, the remaining ring both ways from the
+// successor (the first of remaining), and the pause prompt.
+inline std::string removalLines(int removed,
+                                const std::vector<int> &remaining) {
+  return "deleteNote() deleting node with value = " + std::to_string(removed) +
+         "\ndeleteNote() returning next node with value = " +
+         std::to_string(remaining.front()) + "\n" + forwardLine(remaining) +
+         reverseLine(remaining) + "ok (hit any key and enter) ?";
+}
+
 #endif
