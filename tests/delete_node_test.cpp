@@ -186,6 +186,18 @@ INSTANTIATE_TEST_SUITE_P(
                     Acknowledgement{"OnlyWhitespaceThenEnd", " \n\n", ""}),
     testing::PrintToStringParamName());
 
+// The allocator hands a freed block straight back to the next request of its
+// size, so the second node below usually lands where the first one was.
+TEST(ReleaseCounter, CountsOneReleaseOfANodeWhoseMemoryIsReusedDuringTheCall) {
+  auto *const node = new Node(1);
+  const void *const address = node;
+  const ReleaseCounter released([node] {
+    delete node;
+    delete new Node(2);
+  });
+  EXPECT_EQ(released.count(address), 1);
+}
+
 // Removes seeded random nodes until one is left, checking every step against
 // a plain list of the ring's nodes in next order.
 TEST(DeleteNode, KeepsTheRingWellFormedUntilOnlyTheLastNodeIsLeft) {

@@ -3,27 +3,60 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <new>
 
 namespace {
 
-// Fixed storage: recording a release must not itself allocate or release.
+// Fixed storage: recording must not itself allocate or release.
 constexpr std::size_t kCapacity = 4096;
-const void *released[kCapacity];
-std::size_t recorded = 0;
-bool overflowed = false;
+
+struct Addresses {
+  std::array<const void *, kCapacity> at{};
+  std::size_t size = 0;
+  bool overflowed = false;
+
+  void add(const void *address) {
+    if (size == kCapacity) {
+      overflowed = true;
+      return;
+    }
+    at[size++] = address;
+  }
+
+  // Forgets one occurrence; false when the address was not there.
+  bool take(const void *address) {
+    const auto end = at.begin() + static_cast<std::ptrdiff_t>(size);
+    const auto found = std::find(at.begin(), end, address);
+    if (found == end) {
+      return false;
+    }
+    *found = at[--size];
+    return true;
+  }
+};
+
+// A block handed out during the call and released again before it returns
+// may sit at the address of a node released earlier in the same call; only
+// blocks that existed when the call began are counted.
+Addresses bornDuringCall;
+Addresses released;
 bool armed = false;
 
-void record(const void *address) {
-  if (!armed || address == nullptr) {
+// Not a pointer to const: GCC takes one to fresh malloc memory as a read of
+// that memory and warns that it may be uninitialised.
+void recordAllocation(void *address) {
+  if (armed) {
+    bornDuringCall.add(address);
+  }
+}
+
+void recordRelease(const void *address) {
+  if (!armed || address == nullptr || bornDuringCall.take(address)) {
     return;
   }
-  if (recorded == kCapacity) {
-    overflowed = true;
-    return;
-  }
-  released[recorded++] = address;
+  released.add(address);
 }
 
 } // namespace
@@ -32,13 +65,14 @@ void record(const void *address) {
 // would rightly report a mismatch.
 void *operator new(std::size_t size) {
   if (void *memory = std::malloc(size == 0 ? 1 : size)) {
+    recordAllocation(memory);
     return memory;
   }
   throw std::bad_alloc();
 }
 
 void operator delete(void *memory) noexcept {
-  record(memory);
+  recordRelease(memory);
   std::free(memory);
 }
 
@@ -47,20 +81,23 @@ void operator delete(void *memory, std::size_t /*size*/) noexcept {
 }
 
 void ReleaseCounter::start() {
-  recorded = 0;
-  overflowed = false;
+  bornDuringCall = {};
+  released = {};
   armed = true;
 }
 
 std::vector<const void *> ReleaseCounter::stop() {
   armed = false;
-  if (overflowed) {
-    ADD_FAILURE() << "more than " << kCapacity << " releases in one call";
+  if (bornDuringCall.overflowed || released.overflowed) {
+    ADD_FAILURE() << "more than " << kCapacity
+                  << " blocks allocated or released in one call";
     return {};
   }
   // Braces would make a list of the two pointers themselves.
   // NOLINTNEXTLINE(modernize-return-braced-init-list)
-  return std::vector<const void *>(released, released + recorded);
+  return std::vector<const void *>(
+      released.at.begin(),
+      released.at.begin() + static_cast<std::ptrdiff_t>(released.size));
 }
 
 int ReleaseCounter::count(const void *address) const {

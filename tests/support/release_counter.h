@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <vector>
 
-// The releases made while one call ran. Only the call is watched: a released
-// node's memory may be handed out and released again by whatever runs later.
+// The releases made while one call ran, of blocks that already existed when it
+// began. A released node's memory may be handed out and released again, by
+// the call itself or by whatever runs later; neither counts as a second
+// release of the node.
 class ReleaseCounter {
 public:
   template <class Call> explicit ReleaseCounter(Call call) {
