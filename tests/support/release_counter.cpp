@@ -27,13 +27,13 @@ struct Addresses {
 
   // Forgets one occurrence; false when the address was not there.
   bool take(const void *address) {
-    const auto end = at.begin() + static_cast<std::ptrdiff_t>(size);
-    const auto found = std::find(at.begin(), end, address);
-    if (found == end) {
-      return false;
+    for (std::size_t i = 0; i < size; ++i) {
+      if (at[i] == address) {
+        at[i] = at[--size];
+        return true;
+      }
     }
-    *found = at[--size];
-    return true;
+    return false;
   }
 };
 
