@@ -59,11 +59,11 @@ Node *deleteNode(Node *temp) {
   }
 
   detach(temp);
+  Node *const next = temp->next;
   std::cout << "deleteNote() deleting node with value = " << temp->value
             << std::endl;
-  std::cout << "deleteNote() returning next node with value = "
-            << temp->next->value << std::endl;
-  Node *next = temp->next;
+  std::cout << "deleteNote() returning next node with value = " << next->value
+            << std::endl;
   delete temp;
 
   printRingForward(next);
