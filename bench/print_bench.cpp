@@ -1,17 +1,19 @@
-// The printers against the floor for the bytes they write: the same walk
-// formatting with std::to_chars into a buffer and handing it to fwrite.
+// The printers against two other ways of writing the same line to the same
+// sink: the yardstick, a loop that writes the bytes with no stream in
+// between, and the plain loop that a user of std::cout would write.
+#include "bench/every_width.h"
 #include "ring/ring.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cstddef>
 #include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <map>
 #include <streambuf>
 #include <string_view>
-#include <vector>
 
 // Global operator new calls so far (allocation_count.cpp).
 std::size_t allocationCount();
@@ -19,8 +21,8 @@ std::size_t allocationCount();
 namespace {
 
 // A FILE on /dev/null, and a stream buffer that hands every write straight
-// to it, as std::cout's own buffer does with stdout by default. Both the
-// printers and the baseline pay for the same fwrite and fflush.
+// to it, as std::cout's own buffer does with stdout by default. All three
+// ways pay for the same fwrite and fflush.
 class NullSink : public std::streambuf {
 public:
   NullSink() : file_(std::fopen("/dev/null", "w")) {}
@@ -51,34 +53,29 @@ NullSink &sink() {
   return instance;
 }
 
-// One ring per size, its nodes allocated one by one as any caller would, and
-// kept for the whole run.
+// One ring per size, kept for the whole run.
 Node *ringOf(std::size_t size) {
   static std::map<std::size_t, Node *> rings;
   Node *&head = rings[size];
   if (head == nullptr) {
-    head = new Node(0);
-    Node *tail = head;
-    for (std::size_t i = 1; i < size; ++i) {
-      tail->next = new Node(static_cast<int>(i));
-      tail->next->prev = tail;
-      tail = tail->next;
-    }
-    tail->next = head;
-    head->prev = tail;
+    head = ringOfEveryWidth(size);
   }
   return head;
 }
 
-// Time per node, and the allocations made by one walk outside the timed loop.
+// Time per node, and the allocations of one walk after a first one: a
+// printer's first walk on a thread may set up what later walks reuse.
 template <class Walk> void measure(benchmark::State &state, Walk walk) {
   Node *head = ringOf(static_cast<std::size_t>(state.range(0)));
+  std::streambuf *saved = std::cout.rdbuf(&sink());
+  walk(head);
   const std::size_t before = allocationCount();
   walk(head);
   const std::size_t allocations = allocationCount() - before;
   for (auto _ : state) {
     walk(head);
   }
+  std::cout.rdbuf(saved);
   state.counters["per_node"] =
       benchmark::Counter(static_cast<double>(state.range(0)),
                          benchmark::Counter::kIsIterationInvariantRate |
@@ -87,39 +84,62 @@ template <class Walk> void measure(benchmark::State &state, Walk walk) {
       benchmark::Counter(static_cast<double>(allocations));
 }
 
-template <void (*print)(Node *)> void printer(benchmark::State &state) {
-  std::streambuf *saved = std::cout.rdbuf(&sink());
-  measure(state, print);
-  std::cout.rdbuf(saved);
-}
-
-void baselineWalk(const Node *head) {
+// The floor: each value formatted with std::to_chars straight into a
+// 64 KiB buffer, the buffer given to fwrite whenever the next value might
+// not fit, the same null-link test at every node, then the line end and one
+// fflush.
+void yardstickWalk(const Node *head) {
+  constexpr std::size_t kCapacity = std::size_t{64} * 1024;
+  constexpr std::ptrdiff_t kLongest = 13; // "-2147483648, "
+  static char buffer[kCapacity];
   std::FILE *out = sink().file();
-  char buf[4096];
+  char *const end = buffer + kCapacity;
   const std::string_view label = "printRingForward(): ";
-  std::memcpy(buf, label.data(), label.size());
-  std::size_t used = label.size();
+  char *at = std::copy(label.begin(), label.end(), buffer);
   const Node *temp = head;
   do {
-    if (sizeof buf - used < 13) {
-      std::fwrite(buf, 1, used, out);
-      used = 0;
+    if (end - at < kLongest) {
+      std::fwrite(buffer, 1, static_cast<std::size_t>(at - buffer), out);
+      at = buffer;
     }
-    char *end = std::to_chars(buf + used, buf + sizeof buf, temp->value).ptr;
-    end[0] = ',';
-    end[1] = ' ';
-    used = static_cast<std::size_t>(end + 2 - buf);
+    at = std::to_chars(at, end, temp->value).ptr;
+    *at++ = ',';
+    *at++ = ' ';
+    if (temp->next == nullptr) {
+      break; // never on these rings; the printers make the same test
+    }
     temp = temp->next;
   } while (temp != head);
-  buf[used++] = '\n'; // room for a value was kept, so one byte is left
-  std::fwrite(buf, 1, used, out);
+  // The last value left at least kLongest - 2 bytes of room for this.
+  *at++ = '\n';
+  std::fwrite(buffer, 1, static_cast<std::size_t>(at - buffer), out);
   std::fflush(out);
 }
 
-void baseline(benchmark::State &state) { measure(state, baselineWalk); }
+// What a user of std::cout would write for the same line.
+void plainLoopWalk(const Node *head) {
+  std::cout << "printRingForward(): ";
+  const Node *temp = head;
+  do {
+    std::cout << temp->value << ", ";
+    if (temp->next == nullptr) {
+      break;
+    }
+    temp = temp->next;
+  } while (temp != head);
+  std::cout << std::endl;
+}
+
+void yardstick(benchmark::State &state) { measure(state, yardstickWalk); }
+
+void plainLoop(benchmark::State &state) { measure(state, plainLoopWalk); }
+
+template <void (*print)(Node *)> void printer(benchmark::State &state) {
+  measure(state, print);
+}
 
 void sizes(benchmark::internal::Benchmark *b) {
-  for (const long size : {10L, 1000L, 1000000L, 10000000L}) {
+  for (const long size : {10L, 1000L, 100000L, 1000000L}) {
     b->Arg(size);
   }
   b->Unit(benchmark::kMicrosecond);
@@ -127,8 +147,9 @@ void sizes(benchmark::internal::Benchmark *b) {
 
 } // namespace
 
-BENCHMARK(baseline)->Apply(sizes);
+BENCHMARK(yardstick)->Apply(sizes);
 BENCHMARK(printer<printRingForward>)->Name("printRingForward")->Apply(sizes);
 BENCHMARK(printer<printRingReverse>)->Name("printRingReverse")->Apply(sizes);
+BENCHMARK(plainLoop)->Apply(sizes);
 
 BENCHMARK_MAIN();

@@ -1,73 +1,56 @@
 #include "ring/ring.h"
 
+#include <algorithm>
 #include <charconv>
-#include <cstring>
+#include <cstddef>
 #include <iostream>
 #include <limits>
+#include <memory>
 #include <string_view>
 
 namespace {
 
-// Builds one line in a local buffer and hands it to std::cout a chunk at a
-// time. Handing over a chunk is not a flush: the line reaches the terminal
-// whole, at end().
-class LineWriter {
-public:
-  void put(std::string_view text) {
-    if (text.size() > room()) {
-      drain();
-    }
-    if (text.size() > room()) {
-      std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
-      return;
-    }
-    std::memcpy(buf_ + used_, text.data(), text.size());
-    used_ += text.size();
+// A line is handed to std::cout in pieces of exactly this size, the last one
+// shorter, so that a long line costs few writes. Handing over a piece is not
+// a flush: the only flush comes after the line end.
+constexpr std::size_t kPiece = std::size_t{64} * 1024;
+
+// "-2147483648, ": the most that one value and its separator take.
+constexpr std::ptrdiff_t kLongestItem = std::numeric_limits<int>::digits10 + 4;
+
+// One buffer per thread, so that threads printing at once never share one,
+// and on the heap, so that a walk keeps little on the stack. A thread's first
+// walk allocates it; later walks allocate nothing.
+char *pieceBuffer() {
+  thread_local const std::unique_ptr<char[]> buffer =
+      std::make_unique<char[]>(kPiece);
+  return buffer.get();
+}
+
+// Copies text to at. When the piece fills up, it goes to std::cout and the
+// rest of text starts the next one. A piece that text fills exactly is kept
+// until more comes, so that the last piece of a line is never empty.
+//
+// Precondition: text is no longer than a piece; every text here is tens of
+// bytes.
+char *append(char *piece, char *at, std::string_view text) {
+  const auto room = static_cast<std::size_t>(piece + kPiece - at);
+  if (text.size() > room) {
+    std::copy_n(text.data(), room, at);
+    std::cout.write(piece, static_cast<std::streamsize>(kPiece));
+    text.remove_prefix(room);
+    at = piece;
   }
+  return std::copy(text.begin(), text.end(), at);
+}
 
-  void put(int value) {
-    if (room() < kMaxIntChars) {
-      drain();
-    }
-    used_ = static_cast<std::size_t>(
-        std::to_chars(buf_ + used_, buf_ + kSize, value).ptr - buf_);
-  }
-
-  // The hot path of a walk: one room check for the value and its separator.
-  void putItem(int value) {
-    if (room() < kMaxIntChars + 2) {
-      drain();
-    }
-    char *last = std::to_chars(buf_ + used_, buf_ + kSize, value).ptr;
-    last[0] = ',';
-    last[1] = ' ';
-    used_ = static_cast<std::size_t>(last + 2 - buf_);
-  }
-
-  void end() {
-    put("\n");
-    drain();
-    std::cout.flush();
-  }
-
-private:
-  static constexpr std::size_t kSize = 4096;
-  // "-2147483648"
-  static constexpr std::size_t kMaxIntChars =
-      std::numeric_limits<int>::digits10 + 2;
-
-  std::size_t room() const { return kSize - used_; }
-
-  void drain() {
-    std::cout.write(buf_, static_cast<std::streamsize>(used_));
-    used_ = 0;
-  }
-
-  // Left uninitialised: only the first used_ bytes are ever read.
-  // cppcheck-suppress uninitMemberVarPrivate
-  char buf_[kSize];
-  std::size_t used_ = 0;
-};
+// A value and what follows it, for where it may straddle two pieces.
+char *appendValue(char *piece, char *at, int value, std::string_view after) {
+  char text[kLongestItem];
+  char *last = std::to_chars(text, text + kLongestItem, value).ptr;
+  last = std::copy(after.begin(), after.end(), last);
+  return append(piece, at, {text, static_cast<std::size_t>(last - text)});
+}
 
 struct Direction {
   std::string_view label;
@@ -84,33 +67,42 @@ constexpr Direction kReverse{
     "printRingReverse(): ", "printRingReverse() ERROR: head is null ",
     "printRingReverse() ERROR: found null prev pointer at ", &Node::prev};
 
-// The direction is a template argument so that each walk's link is a fixed
-// offset in its loop.
-template <const Direction &way> void printRing(const Node *head) {
-  LineWriter line;
-  line.put(way.label);
+void printRing(const Direction &way, const Node *head) {
+  char *const piece = pieceBuffer();
+  char *const end = piece + kPiece;
+  // The write position stays in a local: as a member, every store of a
+  // digit could alias it and it would be reloaded at every value.
+  char *at = append(piece, piece, way.label);
   if (head == nullptr) {
-    line.put(way.headIsNull);
+    at = append(piece, at, way.headIsNull);
   } else {
     // Identity, not value, ends the walk: values may repeat on a ring.
     const Node *temp = head;
     do {
-      line.putItem(temp->value);
+      if (end - at < kLongestItem) {
+        at = appendValue(piece, at, temp->value, ", ");
+      } else {
+        at = std::to_chars(at, end, temp->value).ptr;
+        *at++ = ',';
+        *at++ = ' ';
+      }
       const Node *step = temp->*way.link;
       if (step == nullptr) {
-        line.put(way.nullLinkAt);
-        line.put(temp->value);
+        at = append(piece, at, way.nullLinkAt);
+        at = appendValue(piece, at, temp->value, {});
         break;
       }
       temp = step;
     } while (temp != head);
   }
   // An error message ends the line too: one line end either way.
-  line.end();
+  at = append(piece, at, "\n");
+  std::cout.write(piece, at - piece);
+  std::cout.flush();
 }
 
 } // namespace
 
-void printRingForward(Node *head) { printRing<kForward>(head); }
+void printRingForward(Node *head) { printRing(kForward, head); }
 
-void printRingReverse(Node *head) { printRing<kReverse>(head); }
+void printRingReverse(Node *head) { printRing(kReverse, head); }

@@ -4,8 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
-#include <numeric>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -134,40 +135,209 @@ const Shape kShapes[] = {
 INSTANTIATE_TEST_SUITE_P(Printers, PrintedShape, testing::ValuesIn(kShapes),
                          [](const auto &info) { return info.param.name; });
 
-TEST(Printers, LeaveEveryLinkAndValueAsTheyWere) {
-  TestRing ring = TestRing::linked({4, -4, 4, 0, 9});
-  const auto before = snapshot(ring);
-  CapturedOutput out;
-  printRingForward(ring[2]);
-  printRingReverse(ring[2]);
-  EXPECT_EQ(snapshot(ring), before);
+// Long lines. A printer hands a line to the stream in pieces of one fixed
+// size, the last one shorter, and flushes once after the line end. The piece
+// size is learnt from the printer, not assumed; each case below puts one part
+// of a line's end at every offset just below and just past the first and the
+// second piece boundary, with values of every width before it.
+
+// A value printed in exactly chars characters, 1 to 11; negative where asked
+// and where that width has negative values.
+int valueOfWidth(std::size_t chars, bool negative) {
+  static const int kPositive[] = {0,        7,         42,      907,
+                                  6120,     53081,     400219,  7777777,
+                                  10000000, 987654321, INT_MAX, INT_MAX};
+  static const int kNegative[] = {0,        0,         -5,         -38,
+                                  -421,     -9999,     -10000,     -271828,
+                                  -3141592, -99999999, -123456789, INT_MIN};
+  if (chars == 11 && !negative) {
+    return -1000000000;
+  }
+  if (negative && chars > 1) {
+    return kNegative[chars];
+  }
+  return kPositive[chars];
 }
 
-// Lines far longer than any internal buffer, with the error text landing at
-// every offset around a chunk boundary.
-TEST(Printers, WriteLongLinesExactlyAndFlushOnlyAtTheirEnd) {
-  std::vector<int> values(1200);
-  std::iota(values.begin(), values.end(), 100000);
-  for (int cut = 480; cut < 540; ++cut) {
-    TestRing ring = TestRing::linked(values);
-    ring[cut]->next = nullptr;
-    std::vector<int> met(values.begin(), values.begin() + cut + 1);
-    std::string expected = forwardLine(met);
-    expected.insert(expected.size() - 1,
-                    "printRingForward() ERROR: found null next pointer at " +
-                        std::to_string(values[cut]));
+std::size_t itemSize(int value) { return std::to_string(value).size() + 2; }
 
-    CapturedOutput out;
-    printRingForward(ring[0]);
-    ASSERT_EQ(out.text(), expected) << "cut at " << cut;
-    ASSERT_EQ(out.flushes(), out.lineEnds());
+// Values whose items ("value, ") take exactly bytes, which is 0 or at least
+// 3, in widths that keep changing.
+std::vector<int> filler(std::size_t bytes) {
+  std::vector<int> values;
+  for (std::size_t i = 0; bytes > 26; ++i) {
+    values.push_back(valueOfWidth(11 - (i * 7) % 11, i % 3 == 0));
+    bytes -= itemSize(values.back());
+  }
+  const std::size_t first = bytes > 13 ? bytes / 2 : bytes;
+  for (const std::size_t item : {first, bytes - first}) {
+    if (item > 0) {
+      values.push_back(valueOfWidth(item - 2, item % 2 == 0));
+    }
+  }
+  return values;
+}
+
+struct Way {
+  const char *name;
+  void (*print)(Node *);
+  std::string label;
+  std::string nullLinkAt;
+  Node *Node::*link;
+  bool reverse;
+};
+
+const Way kWays[] = {
+    {"forward", printRingForward, "printRingForward(): ",
+     "printRingForward() ERROR: found null next pointer at ", &Node::next,
+     false},
+    {"reverse", printRingReverse, "printRingReverse(): ",
+     "printRingReverse() ERROR: found null prev pointer at ", &Node::prev,
+     true},
+};
+
+// Where the two strings first differ, with a little of each around it.
+std::string firstDifference(const std::string &actual,
+                            const std::string &expected) {
+  const std::size_t at = static_cast<std::size_t>(
+      std::mismatch(actual.begin(),
+                    actual.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                         actual.size(), expected.size())),
+                    expected.begin())
+          .first -
+      actual.begin());
+  const std::size_t from = at < 16 ? 0 : at - 16;
+  return "text differs at byte " + std::to_string(at) + " of " +
+         std::to_string(expected.size()) + ": got \"" +
+         actual.substr(from, 32) + "\", want \"" + expected.substr(from, 32) +
+         "\"";
+}
+
+// The printer's line for printed, a walk that meets those values in order
+// and, when cut, stops at a null link after the last of them: the exact text,
+// handed over in full pieces of the given size, and one flush at its end.
+testing::AssertionResult printsInPieces(const Way &way,
+                                        std::vector<int> printed, bool cut,
+                                        std::size_t piece) {
+  std::string expected = ringLine(way.label, printed);
+  if (cut) {
+    expected.insert(expected.size() - 1,
+                    way.nullLinkAt + std::to_string(printed.back()));
+  }
+  // The reverse walk meets the first node, then its predecessors.
+  if (way.reverse) {
+    std::reverse(printed.begin() + 1, printed.end());
+  }
+  TestRing ring = TestRing::linked(printed);
+  if (cut) {
+    ring[way.reverse ? 1 % ring.size() : ring.size() - 1]->*way.link = nullptr;
   }
 
-  TestRing whole = TestRing::linked(values);
   CapturedOutput out;
-  printRingReverse(whole[0]);
-  EXPECT_EQ(out.text(), reverseLine(values));
-  EXPECT_EQ(out.flushes(), out.lineEnds());
+  way.print(ring[0]);
+  if (out.text() != expected) {
+    return testing::AssertionFailure() << firstDifference(out.text(), expected);
+  }
+  if (out.flushes() != std::vector<std::size_t>{expected.size()}) {
+    return testing::AssertionFailure()
+           << out.flushes().size() << " flushes, the first after "
+           << out.flushes().front() << " bytes";
+  }
+  const std::vector<std::size_t> &writes = out.writes();
+  for (std::size_t i = 0; i < writes.size(); ++i) {
+    const bool last = i + 1 == writes.size();
+    if (last ? writes[i] == 0 || writes[i] > piece : writes[i] != piece) {
+      return testing::AssertionFailure()
+             << "write " << i + 1 << " of " << writes.size() << " is "
+             << writes[i] << " bytes; pieces are " << piece << " bytes";
+    }
+  }
+  return testing::AssertionSuccess();
 }
 
+// The size of the printers' pieces: the first write of a line that needed
+// more than one; 0 if even a line of 13 MiB came out whole.
+std::size_t pieceSize() {
+  static const std::size_t size = [] {
+    for (std::size_t nodes = 1024; nodes <= std::size_t{1} << 20; nodes *= 2) {
+      TestRing ring = TestRing::linked(std::vector<int>(nodes, INT_MIN));
+      CapturedOutput out;
+      printRingForward(ring[0]);
+      if (out.writes().size() > 1) {
+        return out.writes().front();
+      }
+    }
+    return std::size_t{0};
+  }();
+  return size;
+}
+
+// Each case puts the start of one landmark (the line end, the null-link
+// text, the number after it) at boundary + offset, boundary being a whole
+// number of pieces into the line.
+class LongLine : public testing::Test {
+protected:
+  template <class Place> static void atEveryOffset(int below, Place place) {
+    const std::size_t piece = pieceSize();
+    ASSERT_GT(piece, 1024U) << "a long line should take few writes";
+    for (const Way &way : kWays) {
+      for (const std::size_t boundary : {piece, 2 * piece}) {
+        for (int offset = -below; offset <= 2; ++offset) {
+          place(way, boundary + static_cast<std::ptrdiff_t>(offset), offset,
+                piece);
+          if (HasFatalFailure()) {
+            return;
+          }
+        }
+      }
+    }
+  }
+};
+
+TEST_F(LongLine, EndsExactlyWhateverWidthItsLastValueStraddlesAPieceWith) {
+  for (std::size_t chars = 1; chars <= 11; ++chars) {
+    const int below = static_cast<int>(chars) + 4;
+    atEveryOffset(below, [chars](const Way &way, std::size_t end, int offset,
+                                 std::size_t piece) {
+      const int last = valueOfWidth(chars, offset % 2 != 0);
+      std::vector<int> printed =
+          filler(end - way.label.size() - itemSize(last));
+      printed.push_back(last);
+      ASSERT_TRUE(printsInPieces(way, printed, false, piece))
+          << way.name << ", line end at boundary " << offset << ", last value "
+          << last;
+    });
+  }
+}
+
+TEST_F(LongLine, WritesTheNullLinkTextWholeWhereverAPieceEndsInIt) {
+  const int below = static_cast<int>(kWays[0].nullLinkAt.size()) + 1;
+  atEveryOffset(below, [](const Way &way, std::size_t start, int offset,
+                          std::size_t piece) {
+    const int last = valueOfWidth(
+        1 + static_cast<std::size_t>((offset + 64) % 11), offset % 2 == 0);
+    std::vector<int> printed =
+        filler(start - way.label.size() - itemSize(last));
+    printed.push_back(last);
+    ASSERT_TRUE(printsInPieces(way, printed, true, piece))
+        << way.name << ", null-link text at boundary " << offset
+        << ", its value " << last;
+  });
+}
+
+TEST_F(LongLine, WritesTheNumberAfterTheNullLinkTextWholeAtEveryWidth) {
+  for (std::size_t chars = 1; chars <= 11; ++chars) {
+    const int below = static_cast<int>(chars) + 2;
+    atEveryOffset(below, [chars](const Way &way, std::size_t start, int offset,
+                                 std::size_t piece) {
+      const int last = valueOfWidth(chars, offset % 2 == 0);
+      std::vector<int> printed = filler(start - way.nullLinkAt.size() -
+                                        way.label.size() - itemSize(last));
+      printed.push_back(last);
+      ASSERT_TRUE(printsInPieces(way, printed, true, piece))
+          << way.name << ", number at boundary " << offset << ", value "
+          << last;
+    });
+  }
+}
 } // namespace

@@ -1,6 +1,6 @@
 // Stand-ins for the console, so that tests can see every byte the ring code
-// writes to std::cout, where each flush fell, and what it left unread on
-// std::cin.
+// writes to std::cout, how it was handed over, where each flush fell, and
+// what it left unread on std::cin.
 #ifndef RING_TESTS_CONSOLE_H
 #define RING_TESTS_CONSOLE_H
 
@@ -14,11 +14,7 @@
 // Takes std::cout's place for its own lifetime.
 class CapturedOutput : public std::streambuf {
 public:
-  CapturedOutput() : saved_(std::cout.rdbuf(this)) {
-    // Room up front: no reallocation, so no stray heap release, while the
-    // code under test writes.
-    text_.reserve(std::size_t{1} << 16);
-  }
+  CapturedOutput() : saved_(std::cout.rdbuf(this)) {}
   ~CapturedOutput() override { std::cout.rdbuf(saved_); }
   CapturedOutput(const CapturedOutput &) = delete;
   CapturedOutput &operator=(const CapturedOutput &) = delete;
@@ -28,6 +24,10 @@ public:
   // How much text had been written at each flush. A flush with nothing new
   // to write writes nothing, so it is not counted twice.
   const std::vector<std::size_t> &flushes() const { return flushes_; }
+
+  // The size of each write handed to the stream, in order; a single
+  // character put on its own counts as a write of one.
+  const std::vector<std::size_t> &writes() const { return writes_; }
 
   // Where the flushes fall when every line end, and nothing else, flushes.
   std::vector<std::size_t> lineEnds() const {
@@ -43,18 +43,21 @@ public:
   void clear() {
     text_.clear();
     flushes_.clear();
+    writes_.clear();
   }
 
 protected:
   int_type overflow(int_type c) override {
     if (!traits_type::eq_int_type(c, traits_type::eof())) {
       text_.push_back(traits_type::to_char_type(c));
+      writes_.push_back(1);
     }
     return traits_type::not_eof(c);
   }
 
   std::streamsize xsputn(const char *s, std::streamsize n) override {
     text_.append(s, static_cast<std::size_t>(n));
+    writes_.push_back(static_cast<std::size_t>(n));
     return n;
   }
 
@@ -69,6 +72,7 @@ private:
   std::streambuf *saved_;
   std::string text_;
   std::vector<std::size_t> flushes_;
+  std::vector<std::size_t> writes_;
 };
 
 // Feeds std::cin from a string for its own lifetime.
