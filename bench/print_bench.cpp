@@ -14,6 +14,7 @@
 #include <map>
 #include <streambuf>
 #include <string_view>
+#include <vector>
 
 // Global operator new calls so far (allocation_count.cpp).
 std::size_t allocationCount();
@@ -138,11 +139,18 @@ template <void (*print)(Node *)> void printer(benchmark::State &state) {
   measure(state, print);
 }
 
+// With repetitions, the fastest one is the figure least disturbed by the
+// rest of the machine.
+double fastest(const std::vector<double> &times) {
+  return *std::min_element(times.begin(), times.end());
+}
+
 void sizes(benchmark::internal::Benchmark *b) {
   for (const long size : {10L, 1000L, 100000L, 1000000L}) {
     b->Arg(size);
   }
   b->Unit(benchmark::kMicrosecond);
+  b->ComputeStatistics("min", fastest);
 }
 
 } // namespace

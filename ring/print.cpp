@@ -70,8 +70,9 @@ constexpr Direction kReverse{
 void printRing(const Direction &way, const Node *head) {
   char *const piece = pieceBuffer();
   char *const end = piece + kPiece;
-  // The write position stays in a local: as a member, every store of a
-  // digit could alias it and it would be reloaded at every value.
+  // The write position and the link stay in locals: elsewhere, every store
+  // of a digit could alias them and they would be reloaded at every value.
+  Node *Node::*const link = way.link;
   char *at = append(piece, piece, way.label);
   if (head == nullptr) {
     at = append(piece, at, way.headIsNull);
@@ -79,14 +80,14 @@ void printRing(const Direction &way, const Node *head) {
     // Identity, not value, ends the walk: values may repeat on a ring.
     const Node *temp = head;
     do {
-      if (end - at < kLongestItem) {
-        at = appendValue(piece, at, temp->value, ", ");
-      } else {
+      if (end - at >= kLongestItem) {
         at = std::to_chars(at, end, temp->value).ptr;
         *at++ = ',';
         *at++ = ' ';
+      } else {
+        at = appendValue(piece, at, temp->value, ", ");
       }
-      const Node *step = temp->*way.link;
+      const Node *step = temp->*link;
       if (step == nullptr) {
         at = append(piece, at, way.nullLinkAt);
         at = appendValue(piece, at, temp->value, {});
