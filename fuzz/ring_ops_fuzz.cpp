@@ -64,7 +64,7 @@ public:
   void run() {
     while (!in_.empty()) {
       const unsigned op = in_.byte() % 8;
-      const std::size_t at = order_.empty() ? 0 : in_.byte() % order_.size();
+      const std::size_t at = order_.empty() ? 0 : position() % order_.size();
       out_.clear();
       switch (op) {
       case 0:
@@ -98,13 +98,43 @@ public:
   }
 
 private:
+  // Two bytes give the size, low byte first. Up to 300 nodes take a value
+  // each from the input; a longer ring, up to 65,535 nodes, takes its values
+  // from a pattern that one more byte seeds, so that a few bytes make a line
+  // many times longer than the printers' pieces.
   static TestRing build(Input &in) {
-    const std::size_t count = (in.byte() | in.byte() << 8U) % 301;
+    const unsigned low = in.byte();
+    const unsigned high = in.byte();
+    const std::size_t count = low | high << 8U;
     std::vector<int> values(count);
-    for (int &value : values) {
-      value = in.value();
+    if (count <= 300) {
+      for (int &value : values) {
+        value = in.value();
+      }
+    } else {
+      std::uint32_t pattern = in.byte();
+      for (int &value : values) {
+        pattern = pattern * 1103515245U + 12345U;
+        value = valueOfAnyWidth(pattern >> 16U);
+      }
     }
     return TestRing::linked(values);
+  }
+
+  // Printed in 1 to 11 characters, both signs where the width allows.
+  static int valueOfAnyWidth(std::uint32_t choice) {
+    static const int kWidths[] = {
+        7,       -5,          42,       -38,       907,       -421,
+        6120,    -9999,       53081,    -10000,    400219,    -271828,
+        7777777, -3141592,    10000000, -99999999, 987654321, -123456789,
+        INT_MAX, -1000000000, INT_MIN};
+    return kWidths[choice % (sizeof kWidths / sizeof kWidths[0])];
+  }
+
+  // One byte, or two (low first) where one cannot reach every node.
+  std::size_t position() {
+    const std::size_t low = in_.byte();
+    return size() <= 256 ? low : low | std::size_t{in_.byte()} << 8U;
   }
 
   std::size_t size() const { return order_.size(); }
@@ -117,6 +147,18 @@ private:
       met.push_back(values_[(reverse ? at + size() - i : at + i) % size()]);
     }
     return met;
+  }
+
+  // One printed line: its exact text, and every write of it but the last of
+  // one size, the last no larger and not empty.
+  void expectLine(const std::string &expected) {
+    const std::vector<std::size_t> writes = out_.writes();
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+      check(i + 1 < writes.size() ? writes[i] == writes[0]
+                                  : writes[i] > 0 && writes[i] <= writes[0],
+            "a line went out in pieces of different sizes");
+    }
+    expectOutput(expected);
   }
 
   void expectOutput(const std::string &expected, bool pause = false) {
@@ -138,17 +180,17 @@ private:
 
   void printForward(std::size_t at) {
     printRingForward(size() == 0 ? nullptr : nodeAt(at));
-    expectOutput(size() == 0 ? "printRingForward(): printRingForward() ERROR: "
-                               "head is null \n"
-                             : forwardLine(walk(at, size(), false)));
+    expectLine(size() == 0 ? "printRingForward(): printRingForward() ERROR: "
+                             "head is null \n"
+                           : forwardLine(walk(at, size(), false)));
   }
 
   void printReverse(std::size_t at) {
     printRingReverse(size() == 0 ? nullptr : nodeAt(at));
-    expectOutput(
-        size() == 0 ? "printRingReverse(): printRingReverse() ERROR: "
-                      "head is null \n"
-                    : ringLine("printRingReverse(): ", walk(at, size(), true)));
+    expectLine(size() == 0
+                   ? "printRingReverse(): printRingReverse() ERROR: "
+                     "head is null \n"
+                   : ringLine("printRingReverse(): ", walk(at, size(), true)));
   }
 
   void remove(std::size_t at) {
@@ -211,7 +253,7 @@ private:
     } else {
       printRingForward(nodeAt(from));
     }
-    expectOutput(expected);
+    expectLine(expected);
     target->*link = saved;
   }
 
