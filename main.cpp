@@ -2,11 +2,11 @@
 
 #include <iostream>
 
+namespace {
+
 // The every-k-th step of the demonstration hands the ring back exactly as it
 // received it; k is part of its interface, not of its work.
 Node *deleteEveryKth(Node *head, [[maybe_unused]] int k) { return head; }
-
-namespace {
 
 // Nodes 0 to max - 1 in next order. They are never released: the ring lives
 // until the process ends.
@@ -23,7 +23,7 @@ Node *buildRing(int max) {
   return head;
 }
 
-void printRing(Node *head) {
+void printBothWays(Node *head) {
   printRingForward(head);
   printRingReverse(head);
 }
@@ -42,7 +42,7 @@ int readK() {
 int main() {
   const int max = 10;
   Node *head = buildRing(max);
-  printRing(head);
+  printBothWays(head);
 
   head = deleteEveryKth(head, readK());
   std::cout << "deleteEveryKth() all done" << std::endl;
@@ -52,7 +52,7 @@ int main() {
                  "something is wrong"
               << std::endl;
   }
-  printRing(head);
+  printBothWays(head);
 
   // Every line was flushed as it ended, so a failed write has already
   // marked the stream; success must not be claimed for output that was lost.

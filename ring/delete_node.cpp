@@ -4,11 +4,10 @@
 
 namespace {
 
-// Splices temp's neighbours together. temp keeps its own links, so its
-// successor can still be read through it afterwards.
-void detach(const Node *temp) {
-  temp->prev->next = temp->next;
-  temp->next->prev = temp->prev;
+// Links prev and next to each other, closing the gap where a node was.
+void join(Node *prev, Node *next) {
+  prev->next = next;
+  next->prev = prev;
 }
 
 // Any visible character and Enter will do; what follows it on the line is
@@ -19,10 +18,16 @@ void awaitAcknowledgement() {
   std::cin >> key;
 }
 
-// Writes the reason and answers true when temp must stay. The self-link test
-// comes first: a node that links to itself has no other node to hand back,
-// whatever its other link holds.
-bool refused(const Node *temp) {
+// Writes why temp must stay, if it must, and answers whether it must. The
+// order of the checks is part of the contract. The self-link test comes
+// before the null-link tests: a node that links to itself has no other node
+// to hand back, whatever its other link holds.
+bool writeRefusal(const Node *temp) {
+  if (temp == nullptr) {
+    std::cout << "deleteNote() ERROR: null pointer - cannot delete"
+              << std::endl;
+    return true;
+  }
   if (temp->prev == temp || temp->next == temp) {
     std::cout << "deleteNote() WARNING: cannot delete the last node: value "
               << temp->value << std::endl;
@@ -49,17 +54,12 @@ bool refused(const Node *temp) {
 } // namespace
 
 Node *deleteNode(Node *temp) {
-  if (temp == nullptr) {
-    std::cout << "deleteNote() ERROR: null pointer - cannot delete"
-              << std::endl;
-    return nullptr;
-  }
-  if (refused(temp)) {
+  if (writeRefusal(temp)) {
     return temp;
   }
 
-  detach(temp);
   Node *const next = temp->next;
+  join(temp->prev, next);
   std::cout << "deleteNote() deleting node with value = " << temp->value
             << std::endl;
   std::cout << "deleteNote() returning next node with value = " << next->value

@@ -23,8 +23,10 @@ public:
 // following prev. A null head or a null link is reported on the same line and
 // ends the walk.
 //
-// Precondition: a non-null head lies on a well-formed ring, or on a chain that
-// ends in a null link in the walked direction; anything else never comes back.
+// Precondition: following the walked link from a non-null head leads back to
+// head or to a null link, through nodes that are alive. The walk has no other
+// way to stop: a chain that loops back to a node other than head never ends,
+// and a link to a released node is undefined behaviour.
 void printRingForward(Node *head);
 void printRingReverse(Node *head);
 

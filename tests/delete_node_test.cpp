@@ -121,6 +121,8 @@ INSTANTIATE_TEST_SUITE_P(DeleteNode, RefusedRemoval,
 
 TEST(DeleteNode, RemovesNodeThreeOfTenAndHandsBackNodeFour) {
   TestRing ring = TestRing::linked({0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+  Node *const two = ring[2];
+  Node *const four = ring[4];
   TypedInput typed("y\n");
   const Removal three(ring, ring[3]);
 
@@ -131,9 +133,9 @@ TEST(DeleteNode, RemovesNodeThreeOfTenAndHandsBackNodeFour) {
             "printRingReverse(): 4, 2, 1, 0, 9, 8, 7, 6, 5, \n"
             "ok (hit any key and enter) ?");
   EXPECT_EQ(three.out.flushes(), flushesOfARemoval(three.out));
-  EXPECT_EQ(three.result, ring[3]);
-  EXPECT_EQ(ring[2]->next, ring[3]);
-  EXPECT_EQ(ring[3]->prev, ring[2]);
+  EXPECT_EQ(three.result, four);
+  EXPECT_EQ(two->next, four);
+  EXPECT_EQ(four->prev, two);
   EXPECT_EQ(wellFormedValues(three.result, 9),
             (std::vector<int>{4, 5, 6, 7, 8, 9, 0, 1, 2}));
   EXPECT_EQ(three.released.count(three.removed), 1);
@@ -145,13 +147,14 @@ TEST(DeleteNode, RemovesNodeThreeOfTenAndHandsBackNodeFour) {
 
 TEST(DeleteNode, LeavesTheOtherOfTwoNodesLinkedToItself) {
   TestRing ring = TestRing::linked({1, 2});
+  Node *const two = ring[1];
   TypedInput typed("y\n");
   const Removal one(ring, ring[0]);
 
   EXPECT_EQ(one.out.text(), removalLines(1, {2}));
-  EXPECT_EQ(one.result, ring[0]);
-  EXPECT_EQ(one.result->next, one.result);
-  EXPECT_EQ(one.result->prev, one.result);
+  EXPECT_EQ(one.result, two);
+  EXPECT_EQ(two->next, two);
+  EXPECT_EQ(two->prev, two);
   EXPECT_EQ(one.released.count(one.removed), 1);
 }
 
@@ -159,19 +162,31 @@ struct Acknowledgement {
   const char *name;
   std::string typed;
   std::string unread;
+  bool untied = false; // std::cin no longer flushes std::cout before a read
 };
 
 void PrintTo(const Acknowledgement &ack, std::ostream *os) { *os << ack.name; }
 
-class Pause : public testing::TestWithParam<Acknowledgement> {};
+class Pause : public testing::TestWithParam<Acknowledgement> {
+protected:
+  Pause() : tie_(std::cin.tie(GetParam().untied ? nullptr : std::cin.tie())) {}
+  ~Pause() override { std::cin.tie(tie_); }
+  Pause(const Pause &) = delete;
+  Pause &operator=(const Pause &) = delete;
 
-TEST_P(Pause, TakesOneVisibleCharacterAndLeavesTheRest) {
+private:
+  std::ostream *tie_;
+};
+
+TEST_P(Pause, ShowsItsPromptThenTakesOneVisibleCharacterAndLeavesTheRest) {
   TestRing ring = TestRing::linked({1, 2, 3});
+  Node *const two = ring[1];
   TypedInput typed(GetParam().typed);
   const Removal one(ring, ring[0]);
 
-  EXPECT_EQ(one.result, ring[0]);
+  EXPECT_EQ(one.result, two);
   EXPECT_EQ(one.out.text(), removalLines(1, {2, 3}));
+  EXPECT_EQ(one.out.flushes(), flushesOfARemoval(one.out));
   EXPECT_EQ(typed.unread(), GetParam().unread);
 }
 
@@ -183,18 +198,29 @@ INSTANTIATE_TEST_SUITE_P(
                                     " rest of line\nnext line\n"},
                     Acknowledgement{"SeveralCharacters", "yes\n", "es\n"},
                     Acknowledgement{"EndOfInput", "", ""},
-                    Acknowledgement{"OnlyWhitespaceThenEnd", " \n\n", ""}),
+                    Acknowledgement{"OnlyWhitespaceThenEnd", " \n\n", ""},
+                    Acknowledgement{"InputUntiedFromOutput", "k\n", "\n",
+                                    true}),
     testing::PrintToStringParamName());
 
-// The allocator hands a freed block straight back to the next request of its
-// size, so the second node below usually lands where the first one was.
+// glibc's allocator hands a freed block straight back to the next request of
+// its size, so the second node below lands where the first one was. Where it
+// does not, the case cannot arise and there is nothing to show.
 TEST(ReleaseCounter, CountsOneReleaseOfANodeWhoseMemoryIsReusedDuringTheCall) {
   auto *const node = new Node(1);
   const void *const address = node;
-  const ReleaseCounter released([node] {
+  bool reused = false;
+  const ReleaseCounter released([node, address, &reused] {
     delete node;
-    delete new Node(2);
+    Node *const again = new Node(2);
+    reused = again == address;
+    delete again;
   });
+  if (!reused) {
+    GTEST_SKIP() << "the allocator did not hand the freed block back (as "
+                    "AddressSanitizer's, which holds freed blocks back, never "
+                    "does), so no release of reused memory was made";
+  }
   EXPECT_EQ(released.count(address), 1);
 }
 
