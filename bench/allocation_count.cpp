@@ -1,5 +1,7 @@
 // Replaces global operator new to count its calls. In a file of its own, so
 // that no caller is compiled beside the replacement.
+#include "bench/allocation_count.h"
+
 #include <cstddef>
 #include <cstdlib>
 #include <new>

@@ -1,6 +1,7 @@
 // The printers against two other ways of writing the same line to the same
 // sink: the yardstick, a loop that writes the bytes with no stream in
 // between, and the plain loop that a user of std::cout would write.
+#include "bench/allocation_count.h"
 #include "bench/every_width.h"
 #include "ring/ring.h"
 
@@ -15,9 +16,6 @@
 #include <streambuf>
 #include <string_view>
 #include <vector>
-
-// Global operator new calls so far (allocation_count.cpp).
-std::size_t allocationCount();
 
 namespace {
 

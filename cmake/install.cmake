@@ -1,0 +1,37 @@
+# The package: the header, the static library, a CMake config with its
+# version file, and a pkg-config file. Every path inside is relative to the
+# installed prefix, so the tree still works after it is moved.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set(ring_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/ring)
+
+install(TARGETS ring EXPORT ringTargets
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(EXPORT ringTargets NAMESPACE ring:: DESTINATION ${ring_cmake_dir})
+
+configure_package_config_file(cmake/ringConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/ringConfig.cmake
+  INSTALL_DESTINATION ${ring_cmake_dir})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/ringConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES
+  ${PROJECT_BINARY_DIR}/ringConfig.cmake
+  ${PROJECT_BINARY_DIR}/ringConfigVersion.cmake
+  DESTINATION ${ring_cmake_dir})
+
+# pkg-config finds the prefix from where ring.pc lies.
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+  set(ring_pc_prefix "${CMAKE_INSTALL_PREFIX}")
+else()
+  file(RELATIVE_PATH ring_pc_up "/prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/prefix")
+  set(ring_pc_prefix "\${pcfiledir}/${ring_pc_up}")
+endif()
+configure_file(cmake/ring.pc.in ${PROJECT_BINARY_DIR}/ring.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/ring.pc
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+if(RING_BUILD_DEMO)
+  install(TARGETS ring-demo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()

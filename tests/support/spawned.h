@@ -1,0 +1,224 @@
+// A program of this project as a user runs it: in its own process, typed
+// at through a pipe, its output read back byte for byte.
+#ifndef RING_TESTS_SPAWNED_H
+#define RING_TESTS_SPAWNED_H
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstddef>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// Long enough for any sound run to finish; a hung program fails instead of
+// hanging the suite.
+constexpr int kPatienceMs = 10000;
+
+// Where the program's standard output goes: a pipe that the test reads, the
+// device that is always full, nowhere (closed), or a pipe with no reader.
+enum class Output { Pipe, Full, Closed, ReaderGone };
+
+inline void PrintTo(Output output, std::ostream *os) {
+  static const char *const kNames[] = {"Pipe", "DeviceFull", "Closed",
+                                       "ReaderGone"};
+  *os << kNames[static_cast<int>(output)];
+}
+
+// What the program starts with for SIGPIPE: the default, as from a shell, or
+// the test's own disposition, which ignores it.
+enum class Sigpipe { Default, Inherited };
+
+// A program in a child process, its standard input a pipe of ours.
+class Spawned {
+public:
+  explicit Spawned(const char *program, Output output = Output::Pipe,
+                   Sigpipe sigpipe = Sigpipe::Default) {
+    // For the test itself: typing to a program that has stopped reading must
+    // fail the write, not kill the test.
+    std::signal(SIGPIPE, SIG_IGN);
+    int in[2];
+    int out[2];
+    int err[2];
+    EXPECT_EQ(pipe2(in, O_CLOEXEC), 0);
+    EXPECT_EQ(pipe2(out, O_CLOEXEC), 0);
+    EXPECT_EQ(pipe2(err, O_CLOEXEC), 0);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    switch (output) {
+    case Output::Pipe:
+      posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+      break;
+    case Output::Full:
+      posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
+      break;
+    case Output::Closed:
+      posix_spawn_file_actions_addclose(&actions, 1);
+      break;
+    case Output::ReaderGone:
+      close(out[0]);
+      out[0] = -1;
+      posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+      break;
+    }
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (sigpipe == Sigpipe::Default) {
+      sigset_t defaults;
+      sigemptyset(&defaults);
+      sigaddset(&defaults, SIGPIPE);
+      posix_spawnattr_setsigdefault(&attributes, &defaults);
+      posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    }
+    std::string path(program);
+    char *argv[] = {path.data(), nullptr};
+    EXPECT_EQ(posix_spawn(&pid_, program, &actions, &attributes, argv, environ),
+              0);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    in_ = in[1];
+    out_ = out[0];
+    err_ = err[0];
+  }
+
+  ~Spawned() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    for (int fd : {in_, out_, err_}) {
+      if (fd >= 0) {
+        close(fd);
+      }
+    }
+  }
+
+  Spawned(const Spawned &) = delete;
+  Spawned &operator=(const Spawned &) = delete;
+
+  void type(std::string_view text) {
+    while (!text.empty()) {
+      const ssize_t n = write(in_, text.data(), text.size());
+      if (n < 0 && errno == EINTR) {
+        continue;
+      }
+      if (n <= 0) {
+        return; // it stopped reading: what it read is what it got
+      }
+      text.remove_prefix(static_cast<std::size_t>(n));
+    }
+  }
+
+  void endInput() {
+    close(in_);
+    in_ = -1;
+  }
+
+  // Standard output until it ends with suffix, or ends, or patience runs out.
+  std::string readUntil(std::string_view suffix) {
+    while (!endsWith(seen_, suffix) && readSome(out_, seen_)) {
+    }
+    return seen_;
+  }
+
+  // Standard output until it holds at least bytes, or ends, or patience runs
+  // out.
+  std::string readAtLeast(std::size_t bytes) {
+    while (seen_.size() < bytes && readSome(out_, seen_)) {
+    }
+    return seen_;
+  }
+
+  // True when nothing more is written for ms milliseconds.
+  bool quietFor(int ms) const {
+    pollfd ready{out_, POLLIN, 0};
+    return poll(&ready, 1, ms) == 0;
+  }
+
+  // Standard output to its end.
+  std::string output() {
+    while (readSome(out_, seen_)) {
+    }
+    return seen_;
+  }
+
+  std::string errors() {
+    std::string text;
+    while (readSome(err_, text)) {
+    }
+    return text;
+  }
+
+  // The exit status, or -1 if the program did not exit normally.
+  int exitStatus() {
+    const int status = waitStatus();
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  // The signal that ended the program, or 0 if none did.
+  int killedBy() {
+    const int status = waitStatus();
+    return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  }
+
+private:
+  // Once all its output is read; -1 if waiting failed.
+  int waitStatus() {
+    if (pid_ > 0) {
+      endInput();
+      output();
+      errors();
+      if (waitpid(pid_, &status_, 0) != pid_) {
+        status_ = -1;
+      }
+      pid_ = -1;
+    }
+    return status_;
+  }
+
+  static bool endsWith(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() &&
+           text.substr(text.size() - suffix.size()) == suffix;
+  }
+
+  static bool readSome(int fd, std::string &into) {
+    if (fd < 0) {
+      return false;
+    }
+    pollfd ready{fd, POLLIN, 0};
+    if (poll(&ready, 1, kPatienceMs) <= 0) {
+      ADD_FAILURE() << "the program wrote nothing for " << kPatienceMs << " ms";
+      return false;
+    }
+    char chunk[4096];
+    const ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n > 0) {
+      into.append(chunk, static_cast<std::size_t>(n));
+    }
+    return n > 0;
+  }
+
+  pid_t pid_ = -1;
+  int in_ = -1;
+  int out_ = -1;
+  int err_ = -1;
+  int status_ = -1;
+  std::string seen_;
+};
+
+#endif
