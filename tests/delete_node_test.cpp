@@ -168,11 +168,13 @@ struct Acknowledgement {
 void PrintTo(const Acknowledgement &ack, std::ostream *os) { *os << ack.name; }
 
 class Pause : public testing::TestWithParam<Acknowledgement> {
+public:
+  Pause(const Pause &) = delete;
+  Pause &operator=(const Pause &) = delete;
+
 protected:
   Pause() : tie_(std::cin.tie(GetParam().untied ? nullptr : std::cin.tie())) {}
   ~Pause() override { std::cin.tie(tie_); }
-  Pause(const Pause &) = delete;
-  Pause &operator=(const Pause &) = delete;
 
 private:
   std::ostream *tie_;

@@ -57,7 +57,6 @@ TEST(Demo, ShowsThePromptBeforeItWaitsForK) {
   EXPECT_EQ(demo.exitStatus(), 0);
 }
 
-
 class UnwritableOutput : public testing::TestWithParam<Output> {};
 
 TEST_P(UnwritableOutput, IsReportedOnStandardErrorWithStatusOne) {

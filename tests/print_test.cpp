@@ -141,22 +141,21 @@ INSTANTIATE_TEST_SUITE_P(Printers, PrintedShape, testing::ValuesIn(kShapes),
 // of a line's end at every offset just below and just past the first and the
 // second piece boundary, with values of every width before it.
 
-// A value printed in exactly chars characters, 1 to 11; negative where asked
-// and where that width has negative values.
+// A value printed in exactly chars characters, 1 to 11, negative where asked;
+// a width with no value of that sign gives its other one.
 int valueOfWidth(std::size_t chars, bool negative) {
-  static const int kPositive[] = {0,        7,         42,      907,
-                                  6120,     53081,     400219,  7777777,
-                                  10000000, 987654321, INT_MAX, INT_MAX};
-  static const int kNegative[] = {0,        0,         -5,         -38,
-                                  -421,     -9999,     -10000,     -271828,
-                                  -3141592, -99999999, -123456789, INT_MIN};
-  if (chars == 11 && !negative) {
-    return -1000000000;
-  }
-  if (negative && chars > 1) {
-    return kNegative[chars];
-  }
-  return kPositive[chars];
+  static const int kByWidth[][2] = {{7, 7},
+                                    {42, -5},
+                                    {907, -38},
+                                    {6120, -421},
+                                    {53081, -9999},
+                                    {400219, -10000},
+                                    {7777777, -271828},
+                                    {10000000, -3141592},
+                                    {987654321, -99999999},
+                                    {INT_MAX, -123456789},
+                                    {-1000000000, INT_MIN}};
+  return kByWidth[chars - 1][negative ? 1 : 0];
 }
 
 std::size_t itemSize(int value) { return std::to_string(value).size() + 2; }
