@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
-# Instructions per node of each walk in print_bench, counted by callgrind:
-# unlike wall time, the count repeats exactly from run to run.
+# Instructions per node of each way of printing in print_bench, counted by
+# callgrind: unlike wall time, the count repeats exactly from run to run.
 #   bench/instructions_per_node.sh [path/to/print_bench] [sizes...]
 set -euo pipefail
 bench=${1:-build/release/bench/print_bench}
 shift || true
-sizes=("${@:-10 1000 1000000 10000000}")
+sizes=("${@:-10 1000 100000 1000000}")
 read -ra sizes <<<"${sizes[*]}"
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 
-printf '%-10s %10s %18s %18s\n' nodes baseline printRingForward printRingReverse
+printf '%-10s %10s %18s %18s %10s\n' nodes yardstick printRingForward printRingReverse plainLoop
 for size in "${sizes[@]}"; do
   valgrind --tool=callgrind --callgrind-out-file="$out" "$bench" \
     --benchmark_filter="/$size\$" --benchmark_min_time=0.01 >/dev/null 2>&1
@@ -24,9 +24,10 @@ for size in "${sizes[@]}"; do
       }
       / \* / {
         cost = $1; gsub(",", "", cost)
-        if (/printRing<.*kForward>/) forward = cost / calls / size
-        if (/printRing<.*kReverse>/) reverse = cost / calls / size
-        if (/baselineWalk/) base = cost / calls / size
+        if (/printRingForward\(Node\*\)/) forward = cost / calls / size
+        if (/printRingReverse\(Node\*\)/) reverse = cost / calls / size
+        if (/yardstickWalk/) base = cost / calls / size
+        if (/plainLoopWalk/) plain = cost / calls / size
       }
-      END { printf "%-10s %10.1f %18.1f %18.1f\n", size, base, forward, reverse }'
+      END { printf "%-10s %10.1f %18.1f %18.1f %10.1f\n", size, base, forward, reverse, plain }'
 done
