@@ -109,7 +109,11 @@ void yardstickWalk(const Node *head) {
     }
     temp = temp->next;
   } while (temp != head);
-  // The last value left at least kLongest - 2 bytes of room for this.
+  // The last value may have filled the buffer to its end.
+  if (at == end) {
+    std::fwrite(buffer, 1, kCapacity, out);
+    at = buffer;
+  }
   *at++ = '\n';
   std::fwrite(buffer, 1, static_cast<std::size_t>(at - buffer), out);
   std::fflush(out);
