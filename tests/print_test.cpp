@@ -5,9 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstddef>
+#include <iostream>
+#include <mutex>
+#include <streambuf>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -339,4 +345,82 @@ TEST_F(LongLine, WritesTheNumberAfterTheNullLinkTextWholeAtEveryWidth) {
     });
   }
 }
+
+// Takes std::cout's place and keeps each write with the thread that made it;
+// safe to write to from several threads at once.
+class WritesByThread : public std::streambuf {
+public:
+  WritesByThread() : saved_(std::cout.rdbuf(this)) {}
+  ~WritesByThread() override { std::cout.rdbuf(saved_); }
+  WritesByThread(const WritesByThread &) = delete;
+  WritesByThread &operator=(const WritesByThread &) = delete;
+
+  // Everything one thread wrote, in its order.
+  std::string of(std::thread::id thread) const {
+    const std::lock_guard<std::mutex> hold(lock_);
+    std::string text;
+    for (const auto &[writer, piece] : writes_) {
+      if (writer == thread) {
+        text += piece;
+      }
+    }
+    return text;
+  }
+
+protected:
+  std::streamsize xsputn(const char *s, std::streamsize n) override {
+    const std::lock_guard<std::mutex> hold(lock_);
+    writes_.emplace_back(std::this_thread::get_id(),
+                         std::string(s, static_cast<std::size_t>(n)));
+    return n;
+  }
+  int_type overflow(int_type c) override {
+    const char one = traits_type::to_char_type(c);
+    return traits_type::eq_int_type(c, traits_type::eof())
+               ? traits_type::not_eof(c)
+               : static_cast<int_type>(xsputn(&one, 1));
+  }
+
+private:
+  std::streambuf *saved_;
+  mutable std::mutex lock_;
+  std::vector<std::pair<std::thread::id, std::string>> writes_;
+};
+
+// Each thread's lines, several pieces long, come out whole and in order
+// however the two threads' pieces fall between each other.
+TEST(Printers, InTwoThreadsAtOnceEachWriteTheirOwnLinesWhole) {
+  const std::size_t piece = pieceSize();
+  ASSERT_GT(piece, 0U);
+  const std::vector<int> values = filler(3 * piece);
+  TestRing ring = TestRing::linked(values);
+  constexpr int kLines = 20;
+
+  WritesByThread out;
+  std::atomic<int> ready{0};
+  const auto printing = [&ready](void (*print)(Node *), Node *head) {
+    ready.fetch_add(1);
+    while (ready.load() < 2) {
+    }
+    for (int i = 0; i < kLines; ++i) {
+      print(head);
+    }
+  };
+  std::thread one(printing, printRingForward, ring[0]);
+  std::thread two(printing, printRingReverse, ring[0]);
+  const std::thread::id oneId = one.get_id();
+  const std::thread::id twoId = two.get_id();
+  one.join();
+  two.join();
+
+  std::string oneExpected;
+  std::string twoExpected;
+  for (int i = 0; i < kLines; ++i) {
+    oneExpected += forwardLine(values);
+    twoExpected += reverseLine(values);
+  }
+  EXPECT_TRUE(out.of(oneId) == oneExpected) << "the forward thread's lines";
+  EXPECT_TRUE(out.of(twoId) == twoExpected) << "the reverse thread's lines";
+}
+
 } // namespace
