@@ -51,6 +51,11 @@ const std::string kLastNode =
 const std::string kCorrupt = "deleteNote() WARNING! last node ->next is not "
                              "same as ->prev. Perhaps pointers are corrupt? \n";
 
+// Rings up to this size take their values from the input.
+constexpr std::size_t kLongestListed = 300;
+// The longest of the others.
+constexpr std::size_t kLongest = 40000;
+
 // The ring under test, and what it should be: its nodes in next order.
 class Session {
 public:
@@ -62,7 +67,10 @@ public:
   }
 
   void run() {
-    while (!in_.empty()) {
+    // A long ring costs milliseconds an operation; a few are enough to
+    // print it from several places, and keep each input fast.
+    const std::size_t most = size() > kLongestListed ? 32 : SIZE_MAX;
+    for (std::size_t done = 0; done < most && !in_.empty(); ++done) {
       const unsigned op = in_.byte() % 8;
       const std::size_t at = order_.empty() ? 0 : position() % order_.size();
       out_.clear();
@@ -99,15 +107,20 @@ public:
 
 private:
   // Two bytes give the size, low byte first. Up to 300 nodes take a value
-  // each from the input; a longer ring, up to 65,535 nodes, takes its values
+  // each from the input; a longer ring, up to 40,000 nodes, takes its values
   // from a pattern that one more byte seeds, so that a few bytes make a line
-  // many times longer than the printers' pieces.
+  // several times longer than the printers' pieces.
   static TestRing build(Input &in) {
     const unsigned low = in.byte();
     const unsigned high = in.byte();
-    const std::size_t count = low | high << 8U;
+    const std::size_t word = low | high << 8U;
+    const std::size_t count =
+        word <= kLongestListed
+            ? word
+            : kLongestListed + 1 +
+                  (word - kLongestListed - 1) % (kLongest - kLongestListed);
     std::vector<int> values(count);
-    if (count <= 300) {
+    if (count <= kLongestListed) {
       for (int &value : values) {
         value = in.value();
       }

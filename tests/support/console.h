@@ -32,10 +32,9 @@ public:
   // Where the flushes fall when every line end, and nothing else, flushes.
   std::vector<std::size_t> lineEnds() const {
     std::vector<std::size_t> ends;
-    for (std::size_t i = 0; i < text_.size(); ++i) {
-      if (text_[i] == '\n') {
-        ends.push_back(i + 1);
-      }
+    for (std::size_t at = text_.find('\n'); at != std::string::npos;
+         at = text_.find('\n', at + 1)) {
+      ends.push_back(at + 1);
     }
     return ends;
   }
