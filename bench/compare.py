@@ -2,8 +2,10 @@
 """Time per node of each way of printing, against the yardstick.
 
 Runs print_bench RUNS times. Each run interleaves many repetitions of every
-benchmark in random order and keeps the fastest; the table gives the median
-of those over the runs, and each way's ratio to the yardstick.
+benchmark in random order and keeps the fastest of each. The table gives the
+median of those fastest times over the runs, and the median over the runs of
+each way's ratio to the yardstick of the same run, since the machine's speed
+can change between runs more than the ratio does.
 
     bench/compare.py [path/to/print_bench] [runs]
 """
@@ -38,10 +40,12 @@ sizes = sorted({nodes for _, nodes in fastest})
 print("| Nodes | " + " | ".join(f"`{w}`" for w in ways) + " |")
 print("|---:|" + "---:|" * len(ways))
 for nodes in sizes:
-    base = statistics.median(fastest[("yardstick", nodes)])
+    base = fastest[("yardstick", nodes)]
     cells = []
     for way in ways:
-        t = statistics.median(fastest[(way, nodes)])
+        times = fastest[(way, nodes)]
+        t = statistics.median(times)
+        ratio = statistics.median(w / b for w, b in zip(times, base))
         cells.append(f"{t:.2f} ns" if way == "yardstick"
-                     else f"{t:.2f} ns ({t / base:.2f}x)")
+                     else f"{t:.2f} ns ({ratio:.2f}x)")
     print(f"| {nodes:,} | " + " | ".join(cells) + " |")
