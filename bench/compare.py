@@ -37,7 +37,9 @@ for _ in range(runs):
                 row["per_node"] * 1e9)
 
 sizes = sorted({nodes for _, nodes in fastest})
-print("| Nodes | " + " | ".join(f"`{w}`" for w in ways) + " |")
+heads = ["yardstick", "`printRingForward`", "`printRingReverse`",
+         "plain `std::cout` loop"]
+print("| Nodes | " + " | ".join(heads) + " |")
 print("|---:|" + "---:|" * len(ways))
 for nodes in sizes:
     base = fastest[("yardstick", nodes)]
