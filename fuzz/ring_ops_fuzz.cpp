@@ -128,20 +128,11 @@ private:
       std::uint32_t pattern = in.byte();
       for (int &value : values) {
         pattern = pattern * 1103515245U + 12345U;
-        value = valueOfAnyWidth(pattern >> 16U);
+        const std::uint32_t choice = pattern >> 16U;
+        value = valueOfWidth(1 + choice % 11, choice / 11 % 2 == 1);
       }
     }
     return TestRing::linked(values);
-  }
-
-  // Printed in 1 to 11 characters, both signs where the width allows.
-  static int valueOfAnyWidth(std::uint32_t choice) {
-    static const int kWidths[] = {
-        7,       -5,          42,       -38,       907,       -421,
-        6120,    -9999,       53081,    -10000,    400219,    -271828,
-        7777777, -3141592,    10000000, -99999999, 987654321, -123456789,
-        INT_MAX, -1000000000, INT_MIN};
-    return kWidths[choice % (sizeof kWidths / sizeof kWidths[0])];
   }
 
   // One byte, or two (low first) where one cannot reach every node.
@@ -165,12 +156,8 @@ private:
   // One printed line: its exact text, and every write of it but the last of
   // one size, the last no larger and not empty.
   void expectLine(const std::string &expected) {
-    const std::vector<std::size_t> writes = out_.writes();
-    for (std::size_t i = 0; i < writes.size(); ++i) {
-      check(i + 1 < writes.size() ? writes[i] == writes[0]
-                                  : writes[i] > 0 && writes[i] <= writes[0],
-            "a line went out in pieces of different sizes");
-    }
+    check(!out_.writes().empty() && out_.writtenInPieces(out_.writes().front()),
+          "a line went out in pieces of different sizes");
     expectOutput(expected);
   }
 
@@ -250,17 +237,14 @@ private:
 
     // Walking towards the break from the node beyond it meets both nodes.
     const std::size_t from = prev ? at + 1 : at + size() - 1;
-    std::string expected =
-        prev ? "printRingReverse(): " : "printRingForward(): ";
     const std::vector<int> met = walk(from % size(), size() == 1 ? 1 : 2, prev);
-    for (const int value : met) {
-      expected += std::to_string(value) + ", ";
-    }
-    expected += std::string(prev ? "printRingReverse() ERROR: found null prev "
-                                   "pointer at "
-                                 : "printRingForward() ERROR: found null next "
-                                   "pointer at ") +
-                std::to_string(values_[at]) + "\n";
+    const std::string expected =
+        prev ? cutLine("printRingReverse(): ",
+                       "printRingReverse() ERROR: found null prev pointer at ",
+                       met)
+             : cutLine("printRingForward(): ",
+                       "printRingForward() ERROR: found null next pointer at ",
+                       met);
     if (prev) {
       printRingReverse(nodeAt(from));
     } else {

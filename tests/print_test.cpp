@@ -147,23 +147,6 @@ INSTANTIATE_TEST_SUITE_P(Printers, PrintedShape, testing::ValuesIn(kShapes),
 // of a line's end at every offset just below and just past the first and the
 // second piece boundary, with values of every width before it.
 
-// A value printed in exactly chars characters, 1 to 11, negative where asked;
-// a width with no value of that sign gives its other one.
-int valueOfWidth(std::size_t chars, bool negative) {
-  static const int kByWidth[][2] = {{7, 7},
-                                    {42, -5},
-                                    {907, -38},
-                                    {6120, -421},
-                                    {53081, -9999},
-                                    {400219, -10000},
-                                    {7777777, -271828},
-                                    {10000000, -3141592},
-                                    {987654321, -99999999},
-                                    {INT_MAX, -123456789},
-                                    {-1000000000, INT_MIN}};
-  return kByWidth[chars - 1][negative ? 1 : 0];
-}
-
 std::size_t itemSize(int value) { return std::to_string(value).size() + 2; }
 
 // Values whose items ("value, ") take exactly bytes, which is 0 or at least
@@ -224,11 +207,8 @@ std::string firstDifference(const std::string &actual,
 testing::AssertionResult printsInPieces(const Way &way,
                                         std::vector<int> printed, bool cut,
                                         std::size_t piece) {
-  std::string expected = ringLine(way.label, printed);
-  if (cut) {
-    expected.insert(expected.size() - 1,
-                    way.nullLinkAt + std::to_string(printed.back()));
-  }
+  const std::string expected = cut ? cutLine(way.label, way.nullLinkAt, printed)
+                                   : ringLine(way.label, printed);
   // The reverse walk meets the first node, then its predecessors.
   if (way.reverse) {
     std::reverse(printed.begin() + 1, printed.end());
@@ -248,14 +228,13 @@ testing::AssertionResult printsInPieces(const Way &way,
            << out.flushes().size() << " flushes, the first after "
            << out.flushes().front() << " bytes";
   }
-  const std::vector<std::size_t> &writes = out.writes();
-  for (std::size_t i = 0; i < writes.size(); ++i) {
-    const bool last = i + 1 == writes.size();
-    if (last ? writes[i] == 0 || writes[i] > piece : writes[i] != piece) {
-      return testing::AssertionFailure()
-             << "write " << i + 1 << " of " << writes.size() << " is "
-             << writes[i] << " bytes; pieces are " << piece << " bytes";
+  if (!out.writtenInPieces(piece)) {
+    testing::AssertionResult failure = testing::AssertionFailure();
+    failure << "not in pieces of " << piece << " bytes; the writes:";
+    for (const std::size_t size : out.writes()) {
+      failure << ' ' << size;
     }
+    return failure;
   }
   return testing::AssertionSuccess();
 }

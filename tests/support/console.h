@@ -29,6 +29,18 @@ public:
   // character put on its own counts as a write of one.
   const std::vector<std::size_t> &writes() const { return writes_; }
 
+  // True when every write but the last is exactly piece bytes long, and the
+  // last is no longer and not empty.
+  bool writtenInPieces(std::size_t piece) const {
+    for (std::size_t i = 0; i < writes_.size(); ++i) {
+      const bool last = i + 1 == writes_.size();
+      if (last ? writes_[i] == 0 || writes_[i] > piece : writes_[i] != piece) {
+        return false;
+      }
+    }
+    return true;
+  }
+
   // Where the flushes fall when every line end, and nothing else, flushes.
   std::vector<std::size_t> lineEnds() const {
     std::vector<std::size_t> ends;

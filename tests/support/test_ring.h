@@ -6,10 +6,28 @@
 #include "ring/ring.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// A value printed in exactly chars characters, 1 to 11, negative where asked;
+// a width with no value of that sign gives its other one.
+inline int valueOfWidth(std::size_t chars, bool negative) {
+  static const int kByWidth[][2] = {{7, 7},
+                                    {42, -5},
+                                    {907, -38},
+                                    {6120, -421},
+                                    {53081, -9999},
+                                    {400219, -10000},
+                                    {7777777, -271828},
+                                    {10000000, -3141592},
+                                    {987654321, -99999999},
+                                    {INT_MAX, -123456789},
+                                    {-1000000000, INT_MIN}};
+  return kByWidth[chars - 1][negative ? 1 : 0];
+}
 
 // Owns its nodes and releases, at the end, every one still held.
 class TestRing {
@@ -100,6 +118,15 @@ inline std::string ringLine(std::string_view label,
     line += std::to_string(value) + ", ";
   }
   return line + "\n";
+}
+
+// The line a printer writes for a walk that meets these values and stops at
+// a null link after the last of them.
+inline std::string cutLine(std::string_view label, std::string_view nullLinkAt,
+                           const std::vector<int> &met) {
+  std::string line = ringLine(label, met);
+  line.pop_back();
+  return line.append(nullLinkAt) + std::to_string(met.back()) + "\n";
 }
 
 inline std::string forwardLine(const std::vector<int> &values) {
