@@ -51,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Demo, ShowsThePromptBeforeItWaitsForK) {
   Spawned demo(RING_DEMO_PATH, Output::Pipe);
-  EXPECT_EQ(demo.readUntil(kPrompt), kRingLines + kPrompt);
+  EXPECT_EQ(demo.readAtLeast((kRingLines + kPrompt).size()),
+            kRingLines + kPrompt);
   demo.type("3\n");
   EXPECT_EQ(demo.output(), kTranscript);
   EXPECT_EQ(demo.exitStatus(), 0);

@@ -129,13 +129,6 @@ public:
     in_ = -1;
   }
 
-  // Standard output until it ends with suffix, or ends, or patience runs out.
-  std::string readUntil(std::string_view suffix) {
-    while (!endsWith(seen_, suffix) && readSome(out_, seen_)) {
-    }
-    return seen_;
-  }
-
   // Standard output until it holds at least bytes, or ends, or patience runs
   // out.
   std::string readAtLeast(std::size_t bytes) {
@@ -189,11 +182,6 @@ private:
       pid_ = -1;
     }
     return status_;
-  }
-
-  static bool endsWith(std::string_view text, std::string_view suffix) {
-    return text.size() >= suffix.size() &&
-           text.substr(text.size() - suffix.size()) == suffix;
   }
 
   static bool readSome(int fd, std::string &into) {
