@@ -163,11 +163,9 @@ private:
 
   void expectOutput(const std::string &expected, bool pause = false) {
     check(out_.text() == expected, "printed text differs from the model");
-    std::vector<std::size_t> flushes = out_.lineEnds();
-    if (pause) {
-      flushes.push_back(out_.text().size());
-    }
-    check(out_.flushes() == flushes, "flushed elsewhere than at line ends");
+    check(out_.flushes() ==
+              (pause ? out_.lineEndsAndPrompt() : out_.lineEnds()),
+          "flushed elsewhere than at line ends");
     out_.clear();
   }
 

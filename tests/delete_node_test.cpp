@@ -13,13 +13,6 @@
 
 namespace {
 
-// Every line end flushes, and so does the pause before it reads.
-std::vector<std::size_t> flushesOfARemoval(const CapturedOutput &out) {
-  std::vector<std::size_t> expected = out.lineEnds();
-  expected.push_back(out.text().size());
-  return expected;
-}
-
 // deleteNode(node) with its output captured and its releases counted; the
 // ring is told that the node is gone.
 struct Removal {
@@ -132,7 +125,7 @@ TEST(DeleteNode, RemovesNodeThreeOfTenAndHandsBackNodeFour) {
             "printRingForward(): 4, 5, 6, 7, 8, 9, 0, 1, 2, \n"
             "printRingReverse(): 4, 2, 1, 0, 9, 8, 7, 6, 5, \n"
             "ok (hit any key and enter) ?");
-  EXPECT_EQ(three.out.flushes(), flushesOfARemoval(three.out));
+  EXPECT_EQ(three.out.flushes(), three.out.lineEndsAndPrompt());
   EXPECT_EQ(three.result, four);
   EXPECT_EQ(two->next, four);
   EXPECT_EQ(four->prev, two);
@@ -188,7 +181,7 @@ TEST_P(Pause, ShowsItsPromptThenTakesOneVisibleCharacterAndLeavesTheRest) {
 
   EXPECT_EQ(one.result, two);
   EXPECT_EQ(one.out.text(), removalLines(1, {2, 3}));
-  EXPECT_EQ(one.out.flushes(), flushesOfARemoval(one.out));
+  EXPECT_EQ(one.out.flushes(), one.out.lineEndsAndPrompt());
   EXPECT_EQ(typed.unread(), GetParam().unread);
 }
 

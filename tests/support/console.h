@@ -51,6 +51,14 @@ public:
     return ends;
   }
 
+  // Where the flushes fall when, beyond that, a prompt at the end of the
+  // text is flushed before a read.
+  std::vector<std::size_t> lineEndsAndPrompt() const {
+    std::vector<std::size_t> ends = lineEnds();
+    ends.push_back(text_.size());
+    return ends;
+  }
+
   void clear() {
     text_.clear();
     flushes_.clear();
