@@ -137,7 +137,7 @@ void yardstick(benchmark::State &state) { measure(state, yardstickWalk); }
 
 void plainLoop(benchmark::State &state) { measure(state, plainLoopWalk); }
 
-template <void (*print)(Node *)> void printer(benchmark::State &state) {
+template <void (*print)(const Node *)> void printer(benchmark::State &state) {
   measure(state, print);
 }
 

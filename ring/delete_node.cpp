@@ -1,7 +1,11 @@
 #include "ring/ring.h"
 
-#include <iostream>
+#include "decimal.h"
 
+#include <iostream>
+#include <string_view>
+
+namespace ringlib {
 namespace {
 
 // Links prev and next to each other, closing the gap where a node was.
@@ -10,10 +14,35 @@ void join(Node *prev, Node *next) {
   next->prev = prev;
 }
 
+// Unformatted writes only: no width, fill or locale that a caller set on
+// std::cout reaches these lines.
+void write(std::string_view text) {
+  std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+void endLine() {
+  std::cout.put('\n');
+  std::cout.flush();
+}
+
+void writeLine(std::string_view text) {
+  write(text);
+  endLine();
+}
+
+void writeLine(std::string_view text, int value) {
+  char digits[detail::kLongestDecimal];
+  write(text);
+  write({digits, static_cast<std::size_t>(detail::writeDecimal(digits, value) -
+                                          digits)});
+  endLine();
+}
+
 // Any visible character and Enter will do; what follows it on the line is
 // left for the next reader, and end of input does not wait.
 void awaitAcknowledgement() {
-  std::cout << "ok (hit any key and enter) ?" << std::flush;
+  write("ok (hit any key and enter) ?");
+  std::cout.flush();
   char key = 0;
   std::cin >> key;
 }
@@ -24,28 +53,24 @@ void awaitAcknowledgement() {
 // to hand back, whatever its other link holds.
 bool writeRefusal(const Node *temp) {
   if (temp == nullptr) {
-    std::cout << "deleteNote() ERROR: null pointer - cannot delete"
-              << std::endl;
+    writeLine("deleteNote() ERROR: null pointer - cannot delete");
     return true;
   }
   if (temp->prev == temp || temp->next == temp) {
-    std::cout << "deleteNote() WARNING: cannot delete the last node: value "
-              << temp->value << std::endl;
+    writeLine("deleteNote() WARNING: cannot delete the last node: value ",
+              temp->value);
     if (temp->prev != temp->next) {
-      std::cout << "deleteNote() WARNING! last node ->next is not same as "
-                   "->prev. Perhaps pointers are corrupt? "
-                << std::endl;
+      writeLine("deleteNote() WARNING! last node ->next is not same as "
+                "->prev. Perhaps pointers are corrupt? ");
     }
     return true;
   }
   if (temp->prev == nullptr) {
-    std::cout << "deleteNote() ERROR: node->prev is null.. that's a bug"
-              << std::endl;
+    writeLine("deleteNote() ERROR: node->prev is null.. that's a bug");
     return true;
   }
   if (temp->next == nullptr) {
-    std::cout << "deleteNote() ERROR: node->next is null... that's a bug"
-              << std::endl;
+    writeLine("deleteNote() ERROR: node->next is null... that's a bug");
     return true;
   }
   return false;
@@ -58,16 +83,19 @@ Node *deleteNode(Node *temp) {
     return temp;
   }
 
+  // What the messages name is taken first: any write may throw, and none
+  // may come between unlinking temp and releasing it.
   Node *const next = temp->next;
+  const int value = temp->value;
   join(temp->prev, next);
-  std::cout << "deleteNote() deleting node with value = " << temp->value
-            << std::endl;
-  std::cout << "deleteNote() returning next node with value = " << next->value
-            << std::endl;
   delete temp;
 
+  writeLine("deleteNote() deleting node with value = ", value);
+  writeLine("deleteNote() returning next node with value = ", next->value);
   printRingForward(next);
   printRingReverse(next);
   awaitAcknowledgement();
   return next;
 }
+
+} // namespace ringlib

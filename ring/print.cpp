@@ -1,31 +1,69 @@
 #include "ring/ring.h"
 
+#include "decimal.h"
+
 #include <algorithm>
-#include <charconv>
 #include <cstddef>
 #include <iostream>
-#include <limits>
 #include <memory>
 #include <string_view>
 
+namespace ringlib {
 namespace {
 
 // A line is handed to std::cout in pieces of exactly this size, the last one
-// shorter, so that a long line costs few writes. Handing over a piece is not
-// a flush: the only flush comes after the line end.
+// no longer and never empty, so that a long line costs few writes. Handing
+// over a piece is not a flush: the only flush comes after the line end.
 constexpr std::size_t kPiece = std::size_t{64} * 1024;
 
 // "-2147483648, ": the most that one value and its separator take.
-constexpr std::ptrdiff_t kLongestItem = std::numeric_limits<int>::digits10 + 4;
+constexpr std::ptrdiff_t kLongestItem = detail::kLongestDecimal + 2;
 
-// One buffer per thread, so that threads printing at once never share one,
-// and on the heap, so that a walk keeps little on the stack. A thread's first
-// walk allocates it; later walks allocate nothing.
-char *pieceBuffer() {
-  thread_local const std::unique_ptr<char[]> buffer =
-      std::make_unique<char[]>(kPiece);
-  return buffer.get();
-}
+// Each thread keeps one piece buffer, so that threads printing at once never
+// share one and a walk keeps little on the stack. Both variables are
+// trivially destructible, so they stay readable to the very end of the
+// thread: after the thread's thread_local destructors, and on the main thread
+// in atexit handlers and static destructors too.
+thread_local char *threadPiece = nullptr;
+thread_local bool threadPieceReleased = false;
+
+struct ThreadPieceRelease {
+  ThreadPieceRelease() = default;
+  ThreadPieceRelease(const ThreadPieceRelease &) = delete;
+  ThreadPieceRelease &operator=(const ThreadPieceRelease &) = delete;
+  ~ThreadPieceRelease() {
+    delete[] threadPiece;
+    threadPiece = nullptr;
+    threadPieceReleased = true;
+  }
+};
+
+// The buffer a walk writes into. It is the thread's own, allocated by the
+// thread's first walk and released among its thread_local objects; a walk
+// that comes after that release allocates one just for itself.
+class Piece {
+public:
+  Piece() {
+    if (threadPiece == nullptr && !threadPieceReleased) {
+      threadPiece = new char[kPiece];
+      // Its destructor is registered here, on the first walk of the thread.
+      thread_local const ThreadPieceRelease release;
+    }
+    if (threadPiece != nullptr) {
+      data_ = threadPiece;
+    } else {
+      own_ = std::make_unique<char[]>(kPiece);
+      data_ = own_.get();
+    }
+  }
+
+  char *begin() const { return data_; }
+  char *end() const { return data_ + kPiece; }
+
+private:
+  char *data_ = nullptr;
+  std::unique_ptr<char[]> own_;
+};
 
 // Copies text to at. When the piece fills up, it goes to std::cout and the
 // rest of text starts the next one. A piece that text fills exactly is kept
@@ -33,21 +71,22 @@ char *pieceBuffer() {
 //
 // Precondition: text is no longer than a piece; every text here is tens of
 // bytes.
-char *append(char *piece, char *at, std::string_view text) {
-  const auto room = static_cast<std::size_t>(piece + kPiece - at);
+char *append(const Piece &piece, char *at, std::string_view text) {
+  const auto room = static_cast<std::size_t>(piece.end() - at);
   if (text.size() > room) {
     std::copy_n(text.data(), room, at);
-    std::cout.write(piece, static_cast<std::streamsize>(kPiece));
+    std::cout.write(piece.begin(), static_cast<std::streamsize>(kPiece));
     text.remove_prefix(room);
-    at = piece;
+    at = piece.begin();
   }
   return std::copy(text.begin(), text.end(), at);
 }
 
 // A value and what follows it, for where it may straddle two pieces.
-char *appendValue(char *piece, char *at, int value, std::string_view after) {
+char *appendValue(const Piece &piece, char *at, int value,
+                  std::string_view after) {
   char text[kLongestItem];
-  char *last = std::to_chars(text, text + kLongestItem, value).ptr;
+  char *last = detail::writeDecimal(text, value);
   last = std::copy(after.begin(), after.end(), last);
   return append(piece, at, {text, static_cast<std::size_t>(last - text)});
 }
@@ -68,12 +107,12 @@ constexpr Direction kReverse{
     "printRingReverse() ERROR: found null prev pointer at ", &Node::prev};
 
 void printRing(const Direction &way, const Node *head) {
-  char *const piece = pieceBuffer();
-  char *const end = piece + kPiece;
+  const Piece piece;
+  char *const end = piece.end();
   // The write position and the link stay in locals: elsewhere, every store
   // of a digit could alias them and they would be reloaded at every value.
   Node *Node::*const link = way.link;
-  char *at = append(piece, piece, way.label);
+  char *at = append(piece, piece.begin(), way.label);
   if (head == nullptr) {
     at = append(piece, at, way.headIsNull);
   } else {
@@ -81,7 +120,7 @@ void printRing(const Direction &way, const Node *head) {
     const Node *temp = head;
     do {
       if (end - at >= kLongestItem) {
-        at = std::to_chars(at, end, temp->value).ptr;
+        at = detail::writeDecimal(at, temp->value);
         *at++ = ',';
         *at++ = ' ';
       } else {
@@ -98,12 +137,14 @@ void printRing(const Direction &way, const Node *head) {
   }
   // An error message ends the line too: one line end either way.
   at = append(piece, at, "\n");
-  std::cout.write(piece, at - piece);
+  std::cout.write(piece.begin(), at - piece.begin());
   std::cout.flush();
 }
 
 } // namespace
 
-void printRingForward(Node *head) { printRing(kForward, head); }
+void printRingForward(const Node *head) { printRing(kForward, head); }
 
-void printRingReverse(Node *head) { printRing(kReverse, head); }
+void printRingReverse(const Node *head) { printRing(kReverse, head); }
+
+} // namespace ringlib

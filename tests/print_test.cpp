@@ -168,7 +168,7 @@ std::vector<int> filler(std::size_t bytes) {
 
 struct Way {
   const char *name;
-  void (*print)(Node *);
+  void (*print)(const Node *);
   std::string label;
   std::string nullLinkAt;
   Node *Node::*link;
@@ -377,7 +377,7 @@ TEST(Printers, InTwoThreadsAtOnceEachWriteTheirOwnLinesWhole) {
 
   WritesByThread out;
   std::atomic<int> ready{0};
-  const auto printing = [&ready](void (*print)(Node *), Node *head) {
+  const auto printing = [&ready](void (*print)(const Node *), Node *head) {
     ready.fetch_add(1);
     while (ready.load() < 2) {
     }

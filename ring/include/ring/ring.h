@@ -1,0 +1,83 @@
+// A ring: a circular, doubly linked list of heap-allocated integer nodes.
+//
+// There is no ring object. A ring is reached through any one of its nodes,
+// the head, and whoever holds the head holds the ring. A well-formed ring has,
+// for every node n on it, n.next->prev == n and n.prev->next == n, and
+// following next from n visits every node once before arriving back at n. A
+// ring of one node links to itself both ways.
+//
+// The header needs C++11. Its names live in namespace ringlib, so that they
+// can never be confused with another Node in the same program; they are also
+// declared at global scope unless RING_NO_GLOBAL_NAMES is defined.
+#ifndef RING_RING_H
+#define RING_RING_H
+
+// RING_SHARED is defined, by the build and for every consumer, when the
+// library is a shared one; a static library exports nothing of its own, so
+// that a shared library built on it does not pass our names on.
+#if !defined(RING_SHARED)
+#define RING_API
+#elif defined(_WIN32) || defined(__CYGWIN__)
+#ifdef RING_BUILDING
+#define RING_API __declspec(dllexport)
+#else
+#define RING_API __declspec(dllimport)
+#endif
+#else
+#define RING_API __attribute__((visibility("default")))
+#endif
+
+#if __cplusplus >= 201703L || (defined(_MSVC_LANG) && _MSVC_LANG >= 201703L)
+#define RING_NODISCARD [[nodiscard]]
+#elif defined(__GNUC__)
+#define RING_NODISCARD __attribute__((warn_unused_result))
+#else
+#define RING_NODISCARD
+#endif
+
+namespace ringlib {
+
+class Node {
+public:
+  int value;
+  // A new node is on no ring yet: both links are null.
+  Node *next = nullptr;
+  Node *prev = nullptr;
+
+  explicit Node(int _val) : value(_val) {}
+};
+
+// Write one line to std::cout: a label, then each value from head onwards
+// followed by ", ", the forward walk following next and the reverse walk
+// following prev. A null head or a null link is reported on the same line and
+// ends the walk. Values are plain decimal whatever format std::cout was set
+// to.
+//
+// Precondition: following the walked link from a non-null head leads back to
+// head or to a null link, through nodes that are alive. The walk has no other
+// way to stop: a chain that loops back to a node other than head never ends,
+// and a link to a released node is undefined behaviour.
+RING_API void printRingForward(const Node *head);
+RING_API void printRingReverse(const Node *head);
+
+// Unlink temp from its ring, release it, print the remaining ring both ways
+// from its successor, wait for the user to acknowledge, and return the
+// successor, which is then the only handle on the remaining ring. A null
+// temp, the last node of a ring and a node with a null link are refused with
+// a message: null, or temp itself, is returned unchanged.
+//
+// Only temp's own links are examined: temp->prev->next is trusted to be temp.
+// Nothing is written between unlinking temp and releasing it, so a write to
+// std::cout that throws leaves a well-formed ring and no lost node.
+RING_NODISCARD RING_API Node *deleteNode(Node *temp);
+
+} // namespace ringlib
+
+#ifndef RING_NO_GLOBAL_NAMES
+using ringlib::deleteNode;
+using ringlib::Node;
+using ringlib::printRingForward;
+using ringlib::printRingReverse;
+#endif
+
+#endif
