@@ -1,14 +1,20 @@
-# The package: the header, the static library, a CMake config with its
-# version file, and a pkg-config file. Every path inside is relative to the
-# installed prefix, so the tree still works after it is moved.
+# The package: the header, the library (static, or shared with its
+# SONAME links), a CMake config with its version file, and a pkg-config
+# file. With the default relative folders every path inside is relative to
+# the installed prefix, so the tree still works after it is moved.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 set(ring_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/ring)
 
+# INCLUDES DESTINATION gives ring::ring its include folder with no file-set
+# block, which CMake before 3.23 would skip.
 install(TARGETS ring EXPORT ringTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+  PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/ring
+  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(EXPORT ringTargets NAMESPACE ring:: DESTINATION ${ring_cmake_dir})
 
 configure_package_config_file(cmake/ringConfig.cmake.in
@@ -21,13 +27,24 @@ install(FILES
   ${PROJECT_BINARY_DIR}/ringConfigVersion.cmake
   DESTINATION ${ring_cmake_dir})
 
-# pkg-config finds the prefix from where ring.pc lies.
+# pkg-config finds the prefix from where ring.pc lies. An absolute folder is
+# kept as it stands; a relative one is joined to the prefix.
 if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
   set(ring_pc_prefix "${CMAKE_INSTALL_PREFIX}")
 else()
   file(RELATIVE_PATH ring_pc_up "/prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/prefix")
   string(REGEX REPLACE "/$" "" ring_pc_up "${ring_pc_up}")
   set(ring_pc_prefix "\${pcfiledir}/${ring_pc_up}")
+endif()
+foreach(kind IN ITEMS LIBDIR INCLUDEDIR)
+  if(IS_ABSOLUTE "${CMAKE_INSTALL_${kind}}")
+    set(ring_pc_${kind} "${CMAKE_INSTALL_${kind}}")
+  else()
+    set(ring_pc_${kind} "\${prefix}/${CMAKE_INSTALL_${kind}}")
+  endif()
+endforeach()
+if(BUILD_SHARED_LIBS)
+  set(ring_pc_cflags " -DRING_SHARED")
 endif()
 configure_file(cmake/ring.pc.in ${PROJECT_BINARY_DIR}/ring.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/ring.pc

@@ -61,6 +61,44 @@ void recordRelease(const void *address) {
 
 } // namespace
 
+#if defined(__SANITIZE_THREAD__)
+#define RING_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define RING_THREAD_SANITIZER 1
+#endif
+#endif
+
+#ifdef RING_THREAD_SANITIZER
+
+// ThreadSanitizer's runtime defines operator new and delete itself, and a
+// second definition here would not link. It calls these hooks instead, on
+// every allocation and release, operator new's and delete's among them. A
+// free hook sees the block before it is released.
+extern "C" int __sanitizer_install_malloc_and_free_hooks( // NOLINT
+    void (*malloc_hook)(const volatile void *, std::size_t),
+    void (*free_hook)(const volatile void *));
+
+namespace {
+
+void onAllocation(const volatile void *address, std::size_t /*size*/) {
+  recordAllocation(const_cast<void *>(address)); // NOLINT
+}
+
+void onRelease(const volatile void *address) {
+  recordRelease(const_cast<const void *>(address)); // NOLINT
+}
+
+void watchReleases() {
+  static const int installed =
+      __sanitizer_install_malloc_and_free_hooks(onAllocation, onRelease);
+  static_cast<void>(installed);
+}
+
+} // namespace
+
+#else
+
 // new must come from the same allocator as the delete below, or a sanitizer
 // would rightly report a mismatch.
 void *operator new(std::size_t size) {
@@ -80,7 +118,14 @@ void operator delete(void *memory, std::size_t /*size*/) noexcept {
   operator delete(memory);
 }
 
+namespace {
+void watchReleases() {}
+} // namespace
+
+#endif
+
 void ReleaseCounter::start() {
+  watchReleases();
   bornDuringCall = {};
   released = {};
   armed = true;

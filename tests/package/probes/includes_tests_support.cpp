@@ -1,0 +1,2 @@
+// Must not compile: the tests' helpers are not the library's.
+#include "tests/support/console.h"
