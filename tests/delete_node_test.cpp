@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <ios>
+#include <numeric>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -149,6 +152,39 @@ TEST(DeleteNode, LeavesTheOtherOfTwoNodesLinkedToItself) {
   EXPECT_EQ(two->next, two);
   EXPECT_EQ(two->prev, two);
   EXPECT_EQ(one.released.count(one.removed), 1);
+}
+
+// A caller may have asked std::cout to throw when a write fails. The first
+// message then throws out of deleteNode, and by then the node must be both
+// unlinked and released: neither lost nor left on the ring.
+TEST(DeleteNode, ThrowingOutputLosesNoNodeAndLeavesTheRingWellFormed) {
+  for (const std::size_t size : {2, 5}) {
+    SCOPED_TRACE("a ring of " + std::to_string(size));
+    std::vector<int> values(size);
+    std::iota(values.begin(), values.end(), 0);
+    TestRing ring = TestRing::linked(values);
+    Node *const victim = ring[0];
+    TypedInput typed("k\n");
+    bool threw = false;
+    std::optional<ReleaseCounter> released;
+    {
+      const ThrowingOutput out;
+      released.emplace([victim, &threw] {
+        try {
+          static_cast<void>(deleteNode(victim));
+        } catch (const std::ios_base::failure &) {
+          threw = true;
+        }
+      });
+    }
+    ring.forget(victim);
+
+    EXPECT_TRUE(threw);
+    EXPECT_EQ(released->count(victim), 1);
+    values.erase(values.begin());
+    EXPECT_EQ(wellFormedValues(ring[0], size - 1), values);
+    EXPECT_EQ(typed.unread(), "k\n");
+  }
 }
 
 struct Acknowledgement {

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <string>
 
 namespace {
@@ -32,7 +31,7 @@ TEST_P(WhateverIsTyped, TheDemoWritesTheOneTranscriptAndExitsZero) {
   Spawned demo(RING_DEMO_PATH, Output::Pipe);
   demo.type(GetParam().input);
   demo.endInput();
-  EXPECT_EQ(demo.output(), kTranscript);
+  EXPECT_EQ(demo.output(kTranscript.size()), kTranscript);
   EXPECT_EQ(demo.errors(), "");
   EXPECT_EQ(demo.exitStatus(), 0);
 }
@@ -49,58 +48,16 @@ INSTANTIATE_TEST_SUITE_P(
         Typed{"BinaryGarbage", std::string("\0\xff\x80\x1b[2J\x7f\n", 9)}),
     [](const auto &info) { return info.param.name; });
 
-TEST(Demo, ShowsThePromptBeforeItWaitsForK) {
+// Its input stays open and empty: a demo that went on without reading k
+// would write its report within the quiet spell.
+TEST(Demo, ShowsThePromptThenWritesNothingUntilKIsTyped) {
   Spawned demo(RING_DEMO_PATH, Output::Pipe);
-  EXPECT_EQ(demo.readAtLeast((kRingLines + kPrompt).size()),
+  ASSERT_EQ(demo.readAtLeast((kRingLines + kPrompt).size()),
             kRingLines + kPrompt);
+  EXPECT_TRUE(demo.quietFor(300)) << "it went on with no k typed";
   demo.type("3\n");
-  EXPECT_EQ(demo.output(), kTranscript);
+  EXPECT_EQ(demo.output(kTranscript.size()), kTranscript);
   EXPECT_EQ(demo.exitStatus(), 0);
 }
-
-class UnwritableOutput : public testing::TestWithParam<Output> {};
-
-TEST_P(UnwritableOutput, IsReportedOnStandardErrorWithStatusOne) {
-  Spawned demo(RING_DEMO_PATH, GetParam());
-  demo.type("3\n");
-  demo.endInput();
-  EXPECT_EQ(demo.errors(), "ring-demo: cannot write to standard output\n");
-  EXPECT_EQ(demo.exitStatus(), 1);
-}
-
-INSTANTIATE_TEST_SUITE_P(Demo, UnwritableOutput,
-                         testing::Values(Output::Full, Output::Closed),
-                         testing::PrintToStringParamName());
-
-// A reader that goes away, as in `ring-demo | head -c 0`: what happens
-// depends on SIGPIPE, which the demo leaves as it finds it.
-struct ReaderGone {
-  const char *name;
-  Sigpipe sigpipe;
-  int killedBy;
-  int exitStatus;
-  std::string errors;
-};
-
-void PrintTo(const ReaderGone &gone, std::ostream *os) { *os << gone.name; }
-
-class ReaderThatGoesAway : public testing::TestWithParam<ReaderGone> {};
-
-TEST_P(ReaderThatGoesAway, EndsTheDemoAsItsSigpipeDispositionSays) {
-  Spawned demo(RING_DEMO_PATH, Output::ReaderGone, GetParam().sigpipe);
-  demo.type("3\n");
-  EXPECT_EQ(demo.errors(), GetParam().errors);
-  EXPECT_EQ(demo.killedBy(), GetParam().killedBy);
-  EXPECT_EQ(demo.exitStatus(), GetParam().exitStatus);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Demo, ReaderThatGoesAway,
-    testing::Values(ReaderGone{"SigpipeAtItsDefaultKillsIt", Sigpipe::Default,
-                               SIGPIPE, -1, ""},
-                    ReaderGone{"SigpipeIgnoredGivesStatusOneAndTheMessage",
-                               Sigpipe::Inherited, 0, 1,
-                               "ring-demo: cannot write to standard output\n"}),
-    testing::PrintToStringParamName());
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <iostream>
 #include <mutex>
+#include <new>
 #include <streambuf>
 #include <string>
 #include <thread>
@@ -141,11 +142,15 @@ const Shape kShapes[] = {
 INSTANTIATE_TEST_SUITE_P(Printers, PrintedShape, testing::ValuesIn(kShapes),
                          [](const auto &info) { return info.param.name; });
 
-// Long lines. A printer hands a line to the stream in pieces of one fixed
-// size, the last one shorter, and flushes once after the line end. The piece
-// size is learnt from the printer, not assumed; each case below puts one part
-// of a line's end at every offset just below and just past the first and the
-// second piece boundary, with values of every width before it.
+// Long lines. A printer hands a line to the stream in pieces of exactly
+// 64 KiB, the last one no longer and never empty, so that a line of exactly
+// 64 KiB goes out as one full piece; it flushes once, after the line end. The
+// size is promised to users, so it is held here, not learnt from the
+// printer. Each case below puts one part of a line's end at every offset just
+// below and just past the first and the second piece boundary, with values of
+// every width before it.
+
+constexpr std::size_t kPiece = std::size_t{64} * 1024;
 
 std::size_t itemSize(int value) { return std::to_string(value).size() + 2; }
 
@@ -201,6 +206,15 @@ std::string firstDifference(const std::string &actual,
          "\"";
 }
 
+// " none" for no sizes at all.
+std::string sizes(const std::vector<std::size_t> &list) {
+  std::string text = list.empty() ? " none" : "";
+  for (const std::size_t size : list) {
+    text += ' ' + std::to_string(size);
+  }
+  return text;
+}
+
 // The printer's line for printed, a walk that meets those values in order
 // and, when cut, stops at a null link after the last of them: the exact text,
 // handed over in full pieces of the given size, and one flush at its end.
@@ -225,35 +239,15 @@ testing::AssertionResult printsInPieces(const Way &way,
   }
   if (out.flushes() != std::vector<std::size_t>{expected.size()}) {
     return testing::AssertionFailure()
-           << out.flushes().size() << " flushes, the first after "
-           << out.flushes().front() << " bytes";
+           << "one flush expected, after " << expected.size()
+           << " bytes; flushed after" << sizes(out.flushes());
   }
   if (!out.writtenInPieces(piece)) {
-    testing::AssertionResult failure = testing::AssertionFailure();
-    failure << "not in pieces of " << piece << " bytes; the writes:";
-    for (const std::size_t size : out.writes()) {
-      failure << ' ' << size;
-    }
-    return failure;
+    return testing::AssertionFailure()
+           << "not in pieces of " << piece
+           << " bytes; the writes:" << sizes(out.writes());
   }
   return testing::AssertionSuccess();
-}
-
-// The size of the printers' pieces: the first write of a line that needed
-// more than one; 0 if even a line of 13 MiB came out whole.
-std::size_t pieceSize() {
-  static const std::size_t size = [] {
-    for (std::size_t nodes = 1024; nodes <= std::size_t{1} << 20; nodes *= 2) {
-      TestRing ring = TestRing::linked(std::vector<int>(nodes, INT_MIN));
-      CapturedOutput out;
-      printRingForward(ring[0]);
-      if (out.writes().size() > 1) {
-        return out.writes().front();
-      }
-    }
-    return std::size_t{0};
-  }();
-  return size;
 }
 
 // Each case puts the start of one landmark (the line end, the null-link
@@ -262,8 +256,7 @@ std::size_t pieceSize() {
 class LongLine : public testing::Test {
 protected:
   template <class Place> static void atEveryOffset(int below, Place place) {
-    const std::size_t piece = pieceSize();
-    ASSERT_GT(piece, 1024U) << "a long line should take few writes";
+    const std::size_t piece = kPiece;
     for (const Way &way : kWays) {
       for (const std::size_t boundary : {piece, 2 * piece}) {
         for (int offset = -below; offset <= 2; ++offset) {
@@ -325,6 +318,38 @@ TEST_F(LongLine, WritesTheNumberAfterTheNullLinkTextWholeAtEveryWidth) {
   }
 }
 
+TEST_F(LongLine, GoesOutInPiecesOfExactly64KiB) {
+  const Way &way = kWays[0];
+  const struct {
+    std::size_t bytes;
+    std::vector<std::size_t> writes;
+  } kLines[] = {{kPiece, {kPiece}}, {2 * kPiece + 1, {kPiece, kPiece, 1}}};
+  for (const auto &line : kLines) {
+    const std::vector<int> values = filler(line.bytes - way.label.size() - 1);
+    TestRing ring = TestRing::linked(values);
+    CapturedOutput out;
+    printRingForward(ring[0]);
+    EXPECT_EQ(out.text(), forwardLine(values));
+    EXPECT_EQ(out.writes(), line.writes) << "a line of " << line.bytes;
+  }
+}
+
+// The garbage stands for what a reused heap block holds; fresh memory from
+// the allocator is often zeroed and would hide a link left unset.
+TEST(Node, StartsOnNoRingWhateverItsStorageHeldBefore) {
+  alignas(Node) unsigned char storage[sizeof(Node)];
+  // Volatile, so that the compiler cannot drop the stores as dead before the
+  // node's lifetime begins.
+  volatile unsigned char *const garbage = storage;
+  for (std::size_t i = 0; i < sizeof storage; ++i) {
+    garbage[i] = 0xA5;
+  }
+  const Node *const node = new (storage) Node(-9);
+  EXPECT_EQ(node->value, -9);
+  EXPECT_EQ(node->next, nullptr);
+  EXPECT_EQ(node->prev, nullptr);
+}
+
 // Takes std::cout's place and keeps each write with the thread that made it;
 // safe to write to from several threads at once.
 class WritesByThread : public std::streambuf {
@@ -366,12 +391,12 @@ private:
   std::vector<std::pair<std::thread::id, std::string>> writes_;
 };
 
-// Each thread's lines, several pieces long, come out whole and in order
-// however the two threads' pieces fall between each other.
-TEST(Printers, InTwoThreadsAtOnceEachWriteTheirOwnLinesWhole) {
-  const std::size_t piece = pieceSize();
-  ASSERT_GT(piece, 0U);
-  const std::vector<int> values = filler(3 * piece);
+// Two threads print lines several pieces long at once. What each thread
+// hands to the stream, put together, is exactly its own lines in order: the
+// other thread never writes into its pieces. Where one thread's pieces fall
+// between the other's is not checked; that is the stream's business.
+TEST(Printers, InTwoThreadsAtOnceNeitherCorruptsTheOthersLines) {
+  const std::vector<int> values = filler(3 * kPiece);
   TestRing ring = TestRing::linked(values);
   constexpr int kLines = 20;
 

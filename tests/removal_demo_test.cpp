@@ -30,9 +30,10 @@ std::vector<std::size_t> pauses(const std::string &transcript) {
 }
 
 TEST(RemovalDemo, RunsStraightThroughWhenInputIsAtItsEnd) {
+  const std::string transcript = expectedTranscript();
   Spawned demo(RING_REMOVAL_DEMO_PATH);
   demo.endInput();
-  EXPECT_EQ(demo.output(), expectedTranscript());
+  EXPECT_EQ(demo.output(transcript.size()), transcript);
   EXPECT_EQ(demo.errors(), "");
   EXPECT_EQ(demo.exitStatus(), 0);
 }
@@ -47,7 +48,7 @@ TEST(RemovalDemo, WritesTheSameTranscriptWhenAKeyIsTypedAtEachPause) {
         << "at pause " << ++pause;
     demo.type(pause % 2 == 0 ? "y\n" : "\n  k and more\n");
   }
-  EXPECT_EQ(demo.output(), transcript);
+  EXPECT_EQ(demo.output(transcript.size()), transcript);
   EXPECT_EQ(demo.errors(), "");
   EXPECT_EQ(demo.exitStatus(), 0);
 }

@@ -94,6 +94,34 @@ private:
   std::vector<std::size_t> writes_;
 };
 
+// Takes std::cout's place for its own lifetime with a buffer that fails every
+// write, and has std::cout throw std::ios_base::failure when one fails, as a
+// caller may ask of it with exceptions(badbit).
+class ThrowingOutput : public std::streambuf {
+public:
+  ThrowingOutput()
+      : saved_(std::cout.rdbuf(this)), exceptions_(std::cout.exceptions()) {
+    std::cout.exceptions(std::ios::badbit);
+  }
+  // The mask goes back first: rdbuf clears the failure, which would throw.
+  ~ThrowingOutput() override {
+    std::cout.exceptions(exceptions_);
+    std::cout.rdbuf(saved_);
+  }
+  ThrowingOutput(const ThrowingOutput &) = delete;
+  ThrowingOutput &operator=(const ThrowingOutput &) = delete;
+
+protected:
+  int_type overflow(int_type /*c*/) override { return traits_type::eof(); }
+  std::streamsize xsputn(const char * /*s*/, std::streamsize /*n*/) override {
+    return 0;
+  }
+
+private:
+  std::streambuf *saved_;
+  std::ios::iostate exceptions_;
+};
+
 // Feeds std::cin from a string for its own lifetime.
 class TypedInput {
 public:

@@ -8,9 +8,11 @@
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -21,6 +23,10 @@
 // Long enough for any sound run to finish; a hung program fails instead of
 // hanging the suite.
 constexpr int kPatienceMs = 10000;
+
+// More than any program here writes in a sound run: a program that prints
+// forever fails here, long before the suite's timeout.
+constexpr std::size_t kMostOutput = std::size_t{16} << 20;
 
 // Where the program's standard output goes: a pipe that the test reads, the
 // device that is always full, nowhere (closed), or a pipe with no reader.
@@ -40,7 +46,15 @@ enum class Sigpipe { Default, Inherited };
 class Spawned {
 public:
   explicit Spawned(const char *program, Output output = Output::Pipe,
-                   Sigpipe sigpipe = Sigpipe::Default) {
+                   Sigpipe sigpipe = Sigpipe::Default)
+      : Spawned(std::vector<std::string>{program}, output, sigpipe) {}
+
+  // command is the program and its arguments; each of setting, NAME=value,
+  // takes the place of NAME in the environment the test was given.
+  explicit Spawned(std::vector<std::string> command,
+                   Output output = Output::Pipe,
+                   Sigpipe sigpipe = Sigpipe::Default,
+                   const std::vector<std::string> &settings = {}) {
     // For the test itself: typing to a program that has stopped reading must
     // fail the write, not kill the test.
     std::signal(SIGPIPE, SIG_IGN);
@@ -81,10 +95,13 @@ public:
       posix_spawnattr_setsigdefault(&attributes, &defaults);
       posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     }
-    std::string path(program);
-    char *argv[] = {path.data(), nullptr};
-    EXPECT_EQ(posix_spawn(&pid_, program, &actions, &attributes, argv, environ),
-              0);
+    std::vector<std::string> environment = environmentWith(settings);
+    const std::vector<char *> argv = pointersTo(command);
+    const std::vector<char *> envp = pointersTo(environment);
+    EXPECT_EQ(posix_spawn(&pid_, argv[0], &actions, &attributes, argv.data(),
+                          envp.data()),
+              0)
+        << command[0];
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
 
@@ -97,10 +114,7 @@ public:
   }
 
   ~Spawned() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
+    stop();
     for (int fd : {in_, out_, err_}) {
       if (fd >= 0) {
         close(fd);
@@ -125,14 +139,16 @@ public:
   }
 
   void endInput() {
-    close(in_);
-    in_ = -1;
+    if (in_ >= 0) {
+      close(in_);
+      in_ = -1;
+    }
   }
 
   // Standard output until it holds at least bytes, or ends, or patience runs
   // out.
   std::string readAtLeast(std::size_t bytes) {
-    while (seen_.size() < bytes && readSome(out_, seen_)) {
+    while (seen_.size() < bytes && readSome(out_, seen_, kMostOutput)) {
     }
     return seen_;
   }
@@ -143,18 +159,18 @@ public:
     return poll(&ready, 1, ms) == 0;
   }
 
-  // Standard output to its end.
-  std::string output() {
-    while (readSome(out_, seen_)) {
+  // Standard output to its end. Output beyond most bytes fails the test at
+  // once and ends the program: most is what the test expects, at the most.
+  std::string output(std::size_t most = kMostOutput) {
+    while (readSome(out_, seen_, most)) {
     }
     return seen_;
   }
 
   std::string errors() {
-    std::string text;
-    while (readSome(err_, text)) {
+    while (readSome(err_, errors_, kMostOutput)) {
     }
-    return text;
+    return errors_;
   }
 
   // The exit status, or -1 if the program did not exit normally.
@@ -170,6 +186,35 @@ public:
   }
 
 private:
+  static std::vector<std::string>
+  environmentWith(const std::vector<std::string> &settings) {
+    std::vector<std::string> environment;
+    for (char **entry = environ; *entry != nullptr; ++entry) {
+      const std::string_view name(*entry, std::strcspn(*entry, "="));
+      bool replaced = false;
+      for (const std::string &setting : settings) {
+        replaced = replaced || setting.compare(0, name.size() + 1,
+                                               std::string(name) + "=") == 0;
+      }
+      if (!replaced) {
+        environment.emplace_back(*entry);
+      }
+    }
+    environment.insert(environment.end(), settings.begin(), settings.end());
+    return environment;
+  }
+
+  // Null-terminated, as exec wants them; valid while strings is unchanged.
+  static std::vector<char *> pointersTo(std::vector<std::string> &strings) {
+    std::vector<char *> pointers;
+    pointers.reserve(strings.size() + 1);
+    for (std::string &text : strings) {
+      pointers.push_back(text.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+  }
+
   // Once all its output is read; -1 if waiting failed.
   int waitStatus() {
     if (pid_ > 0) {
@@ -184,21 +229,42 @@ private:
     return status_;
   }
 
-  static bool readSome(int fd, std::string &into) {
-    if (fd < 0) {
+  // A program that went wrong is ended, so that waiting for it cannot hang.
+  void stop() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, &status_, 0);
+      pid_ = -1;
+    }
+  }
+
+  // False at the end of fd, and, with a failed test and the program ended,
+  // when it goes quiet for too long or into holds more than most bytes.
+  bool readSome(int fd, std::string &into, std::size_t most) {
+    if (fd < 0 || failed_) {
       return false;
     }
     pollfd ready{fd, POLLIN, 0};
     if (poll(&ready, 1, kPatienceMs) <= 0) {
       ADD_FAILURE() << "the program wrote nothing for " << kPatienceMs << " ms";
+      failed_ = true;
+      stop();
       return false;
     }
     char chunk[4096];
     const ssize_t n = read(fd, chunk, sizeof chunk);
-    if (n > 0) {
-      into.append(chunk, static_cast<std::size_t>(n));
+    if (n <= 0) {
+      return false;
     }
-    return n > 0;
+    into.append(chunk, static_cast<std::size_t>(n));
+    if (into.size() > most) {
+      ADD_FAILURE() << "the program wrote more than the " << most
+                    << " bytes expected";
+      failed_ = true;
+      stop();
+      return false;
+    }
+    return true;
   }
 
   pid_t pid_ = -1;
@@ -206,7 +272,9 @@ private:
   int out_ = -1;
   int err_ = -1;
   int status_ = -1;
+  bool failed_ = false;
   std::string seen_;
+  std::string errors_;
 };
 
 #endif

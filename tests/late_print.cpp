@@ -1,0 +1,61 @@
+// Prints at every moment of its life at which a program may still call the
+// library, each after an earlier print on the same thread but one: in main, in
+// a second thread, in thread_local destructors of three threads, in an atexit
+// handler and in a static destructor. late_print_test runs it.
+#include "ring/ring.h"
+#include "tests/support/moments.h"
+#include "tests/support/test_ring.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <thread>
+
+namespace {
+
+void print(Moment moment) {
+  const TestRing ring = TestRing::linked(ringAt(moment));
+  printRingForward(ring[0]);
+  printRingReverse(ring[0]);
+}
+
+// Prints its moment's ring as it is destroyed.
+class PrintsWhenDestroyed {
+public:
+  explicit PrintsWhenDestroyed(Moment moment) : moment_(moment) {}
+  ~PrintsWhenDestroyed() { print(moment_); }
+  PrintsWhenDestroyed(const PrintsWhenDestroyed &) = delete;
+  PrintsWhenDestroyed &operator=(const PrintsWhenDestroyed &) = delete;
+
+private:
+  Moment moment_;
+};
+
+// Made before main registers its atexit handler, so destroyed after it runs.
+const PrintsWhenDestroyed atStaticDestruction(Moment::StaticDestructor);
+
+void secondThread() {
+  thread_local const PrintsWhenDestroyed before(
+      Moment::SecondThreadLocalMadeBeforeItsFirstPrint);
+  print(Moment::InASecondThread);
+  thread_local const PrintsWhenDestroyed after(
+      Moment::SecondThreadLocalMadeAfterItsFirstPrint);
+}
+
+void thirdThread() {
+  thread_local const PrintsWhenDestroyed only(
+      Moment::ThirdThreadLocalThatMakesItsFirstPrint);
+}
+
+} // namespace
+
+int main() {
+  std::atexit([] { print(Moment::AtExitHandler); });
+  thread_local const PrintsWhenDestroyed before(
+      Moment::MainThreadLocalMadeBeforeItsFirstPrint);
+  print(Moment::InMain);
+  thread_local const PrintsWhenDestroyed after(
+      Moment::MainThreadLocalMadeAfterItsFirstPrint);
+  std::thread(secondThread).join();
+  std::thread(thirdThread).join();
+  return 0;
+}

@@ -1,0 +1,64 @@
+// late-print as a user runs it: every line it prints, at every moment of its
+// life, comes out exactly, and the run is clean.
+#include "tests/support/moments.h"
+#include "tests/support/spawned.h"
+#include "tests/support/test_ring.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string expectedOutput() {
+  std::string text;
+  for (int at = 0; at < kMoments; ++at) {
+    const std::vector<int> values = ringAt(static_cast<Moment>(at));
+    text += forwardLine(values) + reverseLine(values);
+  }
+  return text;
+}
+
+// The first line that differs, counted from 0: two for each moment.
+testing::AssertionResult sameLines(const std::string &actual,
+                                   const std::string &expected) {
+  if (actual == expected) {
+    return testing::AssertionSuccess();
+  }
+  const auto differs =
+      std::mismatch(actual.begin(),
+                    actual.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                         actual.size(), expected.size())),
+                    expected.begin())
+          .first;
+  const auto line = std::count(actual.begin(), differs, '\n');
+  return testing::AssertionFailure()
+         << actual.size() << " bytes, " << expected.size()
+         << " expected; they first differ in line " << line << ", moment "
+         << line / 2;
+}
+
+void expectEveryLineAndAZeroStatus(Spawned &program) {
+  const std::string expected = expectedOutput();
+  program.endInput();
+  EXPECT_TRUE(sameLines(program.output(expected.size()), expected));
+  EXPECT_EQ(program.errors(), "");
+  EXPECT_EQ(program.exitStatus(), 0);
+}
+
+TEST(LatePrinting, WritesEveryLineExactlyFromMainToTheLastStaticDestructor) {
+  Spawned program(RING_LATE_PRINT_PATH);
+  expectEveryLineAndAZeroStatus(program);
+}
+
+#ifdef RING_VALGRIND_PATH
+TEST(LatePrinting, ReadsAndWritesOnlyLiveMemoryAndLeaksNothingUnderValgrind) {
+  Spawned program({RING_VALGRIND_PATH, "--quiet", "--error-exitcode=1",
+                   "--leak-check=full", RING_LATE_PRINT_PATH});
+  expectEveryLineAndAZeroStatus(program);
+}
+#endif
+
+} // namespace
