@@ -104,5 +104,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Needs dpkg-shlibdeps, from dpkg-dev.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+get_target_property(ring_library_type ring TYPE)
+if(ring_library_type STREQUAL "SHARED_LIBRARY")
+  set(CPACK_RING_SHARED_LIBRARY ON)
+endif()
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/cpack-generator.cmake)
 
 include(CPack)
