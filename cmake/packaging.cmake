@@ -94,9 +94,9 @@ set(CPACK_RING_STRIP ${CMAKE_STRIP})
 set(CPACK_PRE_BUILD_SCRIPTS
   ${PROJECT_SOURCE_DIR}/packaging/strip-sections.cmake
   ${PROJECT_SOURCE_DIR}/packaging/folder-modes.cmake)
+# A plain cpack makes the tarball anywhere; the .deb, which needs Debian's
+# tools, is asked for by name.
 set(CPACK_GENERATOR TGZ)
-set(CPACK_SOURCE_GENERATOR TGZ)
-set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build/")
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
