@@ -71,22 +71,24 @@ void recordRelease(const void *address) {
 
 #ifdef RING_THREAD_SANITIZER
 
-// ThreadSanitizer's runtime defines operator new and delete itself, and a
-// second definition here would not link. It calls these hooks instead, on
-// every allocation and release, operator new's and delete's among them. A
-// free hook sees the block before it is released.
-extern "C" int __sanitizer_install_malloc_and_free_hooks( // NOLINT
+// ThreadSanitizer's runtime owns operator new and delete: clang links its
+// definitions in statically, and a second one here would not link. The
+// runtime calls these hooks instead, on every allocation and release,
+// operator new's and delete's among them; a free hook sees the block before
+// it is released. Declared here, since GCC ships no header for it.
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
+extern "C" int __sanitizer_install_malloc_and_free_hooks(
     void (*malloc_hook)(const volatile void *, std::size_t),
     void (*free_hook)(const volatile void *));
 
 namespace {
 
 void onAllocation(const volatile void *address, std::size_t /*size*/) {
-  recordAllocation(const_cast<void *>(address)); // NOLINT
+  recordAllocation(const_cast<void *>(address));
 }
 
 void onRelease(const volatile void *address) {
-  recordRelease(const_cast<const void *>(address)); // NOLINT
+  recordRelease(const_cast<const void *>(address));
 }
 
 void watchReleases() {
