@@ -27,8 +27,9 @@ function(ring_write_copyright output)
   configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright.in ${output} @ONLY)
 endfunction()
 
-# Man pages and changelogs are gzipped at the highest level, and without a
-# name or time stamp, so that two builds of one tree give the same package.
+# Debian gzips man pages and changelogs at the highest level, with no name
+# or time stamp inside, so that each compressed file depends on its text
+# alone.
 # Without gzip, as on Windows, the plain file is installed: man reads both.
 find_program(RING_GZIP gzip)
 function(ring_compressed source result)
