@@ -13,7 +13,7 @@ int valueThroughQualifiedNames(int value);
 
 int valueThroughQualifiedNames(int value) {
   const Node mine = {value};
-  ringlib::Node *node = new ringlib::Node(mine.label);
+  auto *node = new ringlib::Node(mine.label);
   node->next = node;
   node->prev = node;
   ringlib::printRingReverse(node);
