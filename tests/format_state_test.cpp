@@ -1,6 +1,8 @@
 // Whatever format a caller left std::cout in, every value the library
 // writes, in the printers' lines and in deleteNode's messages, is plain
-// decimal, and no fill or width reaches its text.
+// decimal, and no fill or width reaches its text. The width is wider than any
+// text the library hands over at once, so that it would show wherever it got
+// in.
 #include "ring/ring.h"
 #include "tests/support/console.h"
 #include "tests/support/test_ring.h"
@@ -97,12 +99,12 @@ INSTANTIATE_TEST_SUITE_P(
                     }},
         CallerState{"AWidthAndAFill",
                     [](std::ostream &os) {
-                      os.width(14);
+                      os.width(100);
                       os.fill('*');
                     }},
         CallerState{"AWidthLeftAligned",
                     [](std::ostream &os) {
-                      os.width(14);
+                      os.width(100);
                       os << std::left;
                     }},
         CallerState{"AllAtOnce",
@@ -111,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                                            new ThousandsGrouped));
                       os << std::hex << std::showpos << std::uppercase
                          << std::showbase << std::internal;
-                      os.width(14);
+                      os.width(100);
                       os.fill('0');
                     }}),
     testing::PrintToStringParamName());
