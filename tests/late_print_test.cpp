@@ -55,8 +55,11 @@ TEST(LatePrinting, WritesEveryLineExactlyFromMainToTheLastStaticDestructor) {
 
 #ifdef RING_VALGRIND_PATH
 TEST(LatePrinting, ReadsAndWritesOnlyLiveMemoryAndLeaksNothingUnderValgrind) {
+  // Memory still reachable at the end counts too: the library must release
+  // each buffer it takes, even one taken after the thread's own was released.
   Spawned program({RING_VALGRIND_PATH, "--quiet", "--error-exitcode=1",
-                   "--leak-check=full", RING_LATE_PRINT_PATH});
+                   "--leak-check=full", "--show-leak-kinds=all",
+                   "--errors-for-leak-kinds=all", RING_LATE_PRINT_PATH});
   expectEveryLineAndAZeroStatus(program);
 }
 #endif
