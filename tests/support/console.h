@@ -103,10 +103,11 @@ public:
       : saved_(std::cout.rdbuf(this)), exceptions_(std::cout.exceptions()) {
     std::cout.exceptions(std::ios::badbit);
   }
-  // The mask goes back first: rdbuf clears the failure, which would throw.
+  // rdbuf clears the failure first: setting a mask that names a state
+  // already set throws at once.
   ~ThrowingOutput() override {
-    std::cout.exceptions(exceptions_);
     std::cout.rdbuf(saved_);
+    std::cout.exceptions(exceptions_);
   }
   ThrowingOutput(const ThrowingOutput &) = delete;
   ThrowingOutput &operator=(const ThrowingOutput &) = delete;
