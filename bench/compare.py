@@ -5,7 +5,8 @@ Runs print_bench RUNS times. Each run interleaves many repetitions of every
 benchmark in random order and keeps the fastest of each. The table gives the
 median of those fastest times over the runs, and the median over the runs of
 each way's ratio to the yardstick of the same run, since the machine's speed
-can change between runs more than the ratio does.
+can change between runs more than the ratio does. Progress goes to stderr:
+each run takes about half a minute.
 
     bench/compare.py [path/to/print_bench] [runs]
 """
@@ -14,13 +15,17 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import time
 
 bench = sys.argv[1] if len(sys.argv) > 1 else "build/release/bench/print_bench"
 runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
 ways = ["yardstick", "printRingForward", "printRingReverse", "plainLoop"]
 
 fastest = {}  # (way, nodes) -> [ns per node, one per run]
-for _ in range(runs):
+started = time.monotonic()
+for run in range(1, runs + 1):
+    print(f"compare.py: run {run} of {runs}", end="", file=sys.stderr,
+          flush=True)
     with tempfile.NamedTemporaryFile(suffix=".json") as out:
         subprocess.run(
             [bench, "--benchmark_repetitions=30",
@@ -35,6 +40,19 @@ for _ in range(runs):
             way, nodes = row["run_name"].split("/")
             fastest.setdefault((way, int(nodes)), []).append(
                 row["per_node"] * 1e9)
+    # This run's own ratios at the two largest sizes, to show how far runs
+    # differ from each other.
+    own = []
+    for nodes in sorted({nodes for _, nodes in fastest})[-2:]:
+        base = fastest[("yardstick", nodes)][-1]
+        forward, reverse = (fastest[(way, nodes)][-1] / base
+                            for way in ways[1:3])
+        own.append(f"{nodes:,} nodes {forward:.2f}x/{reverse:.2f}x")
+    print(f", {time.monotonic() - started:.0f} s so far: " + ", ".join(own)
+          + " (forward/reverse)", file=sys.stderr, flush=True)
+
+print(f"compare.py: {runs} runs in {time.monotonic() - started:.0f} s",
+      file=sys.stderr, flush=True)
 
 sizes = sorted({nodes for _, nodes in fastest})
 heads = ["yardstick", "`printRingForward`", "`printRingReverse`",
