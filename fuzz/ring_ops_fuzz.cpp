@@ -9,7 +9,7 @@
 // bit it asks for a short ring, up to 300 nodes, on which every operation is
 // cheap. With it, the input gets the long ring instead: just long enough for
 // its line to cross the printers' first piece, and walked at most twice,
-// since one walk of it costs as much as some eight whole short inputs. The
+// since one walk of it costs as much as some nine whole short inputs. The
 // long ring is the same for every input, so that the fuzzer keeps few long
 // inputs and spends most of its time on short ones.
 #include "ring/ring.h"
