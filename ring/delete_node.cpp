@@ -39,12 +39,14 @@ void writeLine(std::string_view text, int value) {
 }
 
 // Any visible character and Enter will do; what follows it on the line is
-// left for the next reader, and end of input does not wait.
+// left for the next reader, and end of input does not wait. Whitespace is
+// skipped even where the caller set std::noskipws, which would otherwise
+// take the Enter of an earlier line as the key.
 void awaitAcknowledgement() {
   write("ok (hit any key and enter) ?");
   std::cout.flush();
-  char key = 0;
-  std::cin >> key;
+  std::cin >> std::ws;
+  std::cin.get();
 }
 
 // Writes why temp must stay, if it must, and answers whether it must. The

@@ -191,7 +191,8 @@ struct Acknowledgement {
   const char *name;
   std::string typed;
   std::string unread;
-  bool untied = false; // std::cin no longer flushes std::cout before a read
+  bool untied = false;   // std::cin no longer flushes std::cout before a read
+  bool noskipws = false; // the caller has std::cin keep whitespace
 };
 
 void PrintTo(const Acknowledgement &ack, std::ostream *os) { *os << ack.name; }
@@ -202,11 +203,21 @@ public:
   Pause &operator=(const Pause &) = delete;
 
 protected:
-  Pause() : tie_(std::cin.tie(GetParam().untied ? nullptr : std::cin.tie())) {}
-  ~Pause() override { std::cin.tie(tie_); }
+  Pause()
+      : tie_(std::cin.tie(GetParam().untied ? nullptr : std::cin.tie())),
+        flags_(std::cin.flags()) {
+    if (GetParam().noskipws) {
+      std::cin.unsetf(std::ios::skipws);
+    }
+  }
+  ~Pause() override {
+    std::cin.tie(tie_);
+    std::cin.flags(flags_);
+  }
 
 private:
   std::ostream *tie_;
+  std::ios::fmtflags flags_;
 };
 
 TEST_P(Pause, ShowsItsPromptThenTakesOneVisibleCharacterAndLeavesTheRest) {
@@ -219,6 +230,9 @@ TEST_P(Pause, ShowsItsPromptThenTakesOneVisibleCharacterAndLeavesTheRest) {
   EXPECT_EQ(one.out.text(), removalLines(1, {2, 3}));
   EXPECT_EQ(one.out.flushes(), one.out.lineEndsAndPrompt());
   EXPECT_EQ(typed.unread(), GetParam().unread);
+  EXPECT_EQ(std::cin.flags() & std::ios::skipws,
+            GetParam().noskipws ? std::ios::fmtflags{} : std::ios::skipws)
+      << "the caller's own setting must come back unchanged";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -230,8 +244,10 @@ INSTANTIATE_TEST_SUITE_P(
                     Acknowledgement{"SeveralCharacters", "yes\n", "es\n"},
                     Acknowledgement{"EndOfInput", "", ""},
                     Acknowledgement{"OnlyWhitespaceThenEnd", " \n\n", ""},
-                    Acknowledgement{"InputUntiedFromOutput", "k\n", "\n",
-                                    true}),
+                    Acknowledgement{"InputUntiedFromOutput", "k\n", "\n", true},
+                    Acknowledgement{"CallerKeepsWhitespace",
+                                    "\n \t k rest of line\n", " rest of line\n",
+                                    false, true}),
     testing::PrintToStringParamName());
 
 // glibc's allocator hands a freed block straight back to the next request of

@@ -10,6 +10,9 @@ int main() {
   head->prev = tail;
   printRingForward(head);
   Node *last = deleteNode(head);
+  // The last node is refused and handed back: a caller that knows it may
+  // drop the result, even before C++17.
+  static_cast<void>(deleteNode(last));
   delete last;
   return 0;
 }

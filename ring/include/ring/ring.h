@@ -27,9 +27,11 @@
 #define RING_API __attribute__((visibility("default")))
 #endif
 
+// Before C++17 only clang's warn_unused_result is used: g++'s cannot be
+// silenced with a cast to void, so a caller could never discard the result.
 #if __cplusplus >= 201703L || (defined(_MSVC_LANG) && _MSVC_LANG >= 201703L)
 #define RING_NODISCARD [[nodiscard]]
-#elif defined(__GNUC__)
+#elif defined(__clang__)
 #define RING_NODISCARD __attribute__((warn_unused_result))
 #else
 #define RING_NODISCARD
