@@ -50,7 +50,11 @@ struct ThreadPieceRelease {
 
 // The buffer a walk writes into. It is the thread's own, allocated by the
 // thread's first walk and released among its thread_local objects; a walk
-// that comes after that release allocates one just for itself.
+// that comes after that release allocates one just for itself. On the main
+// thread a first walk can also come after its thread_local objects are
+// gone, from an atexit handler or a static destructor: the release it
+// registers then never runs, and the buffer is only given back with the
+// process.
 class Piece {
 public:
   Piece() {

@@ -55,7 +55,8 @@ TEST(LatePrinting, WritesEveryLineExactlyFromMainToTheLastStaticDestructor) {
 
 #ifdef RING_VALGRIND_PATH
 TEST(LatePrinting, ReadsAndWritesOnlyLiveMemoryAndLeaksNothingUnderValgrind) {
-  // Memory still reachable at the end counts too: the library must release
+  // Memory still reachable at the end counts too: every thread here prints
+  // first while its thread_local objects live, so the library must release
   // each buffer it takes, even one taken after the thread's own was released.
   Spawned program({RING_VALGRIND_PATH, "--quiet", "--error-exitcode=1",
                    "--leak-check=full", "--show-leak-kinds=all",
