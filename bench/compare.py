@@ -6,7 +6,7 @@ benchmark in random order and keeps the fastest of each. The table gives the
 median of those fastest times over the runs, and the median over the runs of
 each way's ratio to the yardstick of the same run, since the machine's speed
 can change between runs more than the ratio does. Progress goes to stderr:
-each run takes about half a minute.
+each run takes about 40 seconds.
 
     bench/compare.py [path/to/print_bench] [runs]
 """

@@ -264,9 +264,9 @@ TEST(ReleaseCounter, CountsOneReleaseOfANodeWhoseMemoryIsReusedDuringTheCall) {
     delete again;
   });
   if (!reused) {
-    GTEST_SKIP() << "the allocator did not hand the freed block back (as "
-                    "AddressSanitizer's, which holds freed blocks back, never "
-                    "does), so no release of reused memory was made";
+    GTEST_SKIP() << "the allocator did not hand the freed block back (the "
+                    "sanitizers' allocators hold freed blocks back and never "
+                    "do), so no release of reused memory was made";
   }
   EXPECT_EQ(released.count(address), 1);
 }
