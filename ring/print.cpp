@@ -48,20 +48,27 @@ struct ThreadPieceRelease {
   }
 };
 
+// Registers the calling thread's release, once, to run among its
+// thread_local destructors.
+void armThreadPieceRelease() { thread_local const ThreadPieceRelease release; }
+
+// The release of the thread that loads the library, the main thread of a
+// program linked with it, is armed as the library is initialised. Armed only
+// at a first walk in an atexit handler or a static destructor, after the
+// main thread's thread_local objects are gone, it would never run and the
+// buffer would stay until the process ends; armed early, it has run by
+// then, and such a walk takes a buffer of its own.
+const bool kMainThreadArmed = (armThreadPieceRelease(), true);
+
 // The buffer a walk writes into. It is the thread's own, allocated by the
 // thread's first walk and released among its thread_local objects; a walk
-// that comes after that release allocates one just for itself. On the main
-// thread a first walk can also come after its thread_local objects are
-// gone, from an atexit handler or a static destructor: the release it
-// registers then never runs, and the buffer is only given back with the
-// process.
+// that comes after that release allocates one just for itself.
 class Piece {
 public:
   Piece() {
     if (threadPiece == nullptr && !threadPieceReleased) {
       threadPiece = new char[kPiece];
-      // Its destructor is registered here, on the first walk of the thread.
-      thread_local const ThreadPieceRelease release;
+      armThreadPieceRelease();
     }
     if (threadPiece != nullptr) {
       data_ = threadPiece;

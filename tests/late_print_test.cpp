@@ -12,14 +12,26 @@
 
 namespace {
 
-std::string expectedOutput() {
+// The lines printed at each of the moments, in order.
+std::string linesAt(const std::vector<Moment> &moments) {
   std::string text;
-  for (int at = 0; at < kMoments; ++at) {
-    const std::vector<int> values = ringAt(static_cast<Moment>(at));
+  for (const Moment moment : moments) {
+    const std::vector<int> values = ringAt(moment);
     text += forwardLine(values) + reverseLine(values);
   }
   return text;
 }
+
+std::string everyMoment() {
+  std::vector<Moment> moments;
+  for (int at = 0; at < kMoments; ++at) {
+    moments.push_back(static_cast<Moment>(at));
+  }
+  return linesAt(moments);
+}
+
+const std::vector<Moment> kAfterMain{Moment::AtExitHandler,
+                                     Moment::StaticDestructor};
 
 // The first line that differs, counted from 0: two for each moment.
 testing::AssertionResult sameLines(const std::string &actual,
@@ -40,8 +52,8 @@ testing::AssertionResult sameLines(const std::string &actual,
          << line / 2;
 }
 
-void expectEveryLineAndAZeroStatus(Spawned &program) {
-  const std::string expected = expectedOutput();
+void expectTheseLinesAndAZeroStatus(Spawned &program,
+                                    const std::string &expected) {
   program.endInput();
   EXPECT_TRUE(sameLines(program.output(expected.size()), expected));
   EXPECT_EQ(program.errors(), "");
@@ -50,18 +62,33 @@ void expectEveryLineAndAZeroStatus(Spawned &program) {
 
 TEST(LatePrinting, WritesEveryLineExactlyFromMainToTheLastStaticDestructor) {
   Spawned program(RING_LATE_PRINT_PATH);
-  expectEveryLineAndAZeroStatus(program);
+  expectTheseLinesAndAZeroStatus(program, everyMoment());
+}
+
+TEST(LatePrinting, WritesEveryLineWhenTheMainThreadFirstPrintsAfterMain) {
+  Spawned program(RING_FIRST_PRINT_AFTER_MAIN_PATH);
+  expectTheseLinesAndAZeroStatus(program, linesAt(kAfterMain));
 }
 
 #ifdef RING_VALGRIND_PATH
 TEST(LatePrinting, ReadsAndWritesOnlyLiveMemoryAndLeaksNothingUnderValgrind) {
-  // Memory still reachable at the end counts too: every thread here prints
-  // first while its thread_local objects live, so the library must release
+  // Memory still reachable at the end counts too: the library must release
   // each buffer it takes, even one taken after the thread's own was released.
   Spawned program({RING_VALGRIND_PATH, "--quiet", "--error-exitcode=1",
                    "--leak-check=full", "--show-leak-kinds=all",
                    "--errors-for-leak-kinds=all", RING_LATE_PRINT_PATH});
-  expectEveryLineAndAZeroStatus(program);
+  expectTheseLinesAndAZeroStatus(program, everyMoment());
+}
+
+TEST(LatePrinting,
+     LeaksNothingUnderValgrindWhenTheMainThreadFirstPrintsAfterMain) {
+  // Its first print comes when its thread_local objects are gone: a release
+  // registered only then would never run.
+  Spawned program({RING_VALGRIND_PATH, "--quiet", "--error-exitcode=1",
+                   "--leak-check=full", "--show-leak-kinds=all",
+                   "--errors-for-leak-kinds=all",
+                   RING_FIRST_PRINT_AFTER_MAIN_PATH});
+  expectTheseLinesAndAZeroStatus(program, linesAt(kAfterMain));
 }
 #endif
 
