@@ -23,11 +23,11 @@ std::string linesAt(const std::vector<Moment> &moments) {
 }
 
 std::string everyMoment() {
-  std::vector<Moment> moments;
+  std::string text;
   for (int at = 0; at < kMoments; ++at) {
-    moments.push_back(static_cast<Moment>(at));
+    text += linesAt({static_cast<Moment>(at)});
   }
-  return linesAt(moments);
+  return text;
 }
 
 const std::vector<Moment> kAfterMain{Moment::AtExitHandler,
