@@ -1,13 +1,15 @@
 // Prints at every moment of its life at which a program may still call the
 // library, each after an earlier print on the same thread but one: in main, in
 // a second thread, in thread_local destructors of three threads, in an atexit
-// handler and in a static destructor. late_print_test runs it.
+// handler and in a static destructor; with --only-after-main, in the last
+// two alone. late_print_test runs it.
 #include "ring/ring.h"
 #include "tests/support/moments.h"
 #include "tests/support/test_ring.h"
 
 #include <cstdlib>
 #include <iostream>
+#include <string_view>
 #include <thread>
 
 namespace {
@@ -48,8 +50,13 @@ void thirdThread() {
 
 } // namespace
 
-int main() {
+int main(int argc, char **argv) {
   std::atexit([] { print(Moment::AtExitHandler); });
+  // With --only-after-main, the main thread's first print comes when its
+  // thread_local objects are already gone.
+  if (argc > 1 && std::string_view(argv[1]) == "--only-after-main") {
+    return 0;
+  }
   thread_local const PrintsWhenDestroyed before(
       Moment::MainThreadLocalMadeBeforeItsFirstPrint);
   print(Moment::InMain);

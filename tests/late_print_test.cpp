@@ -66,7 +66,7 @@ TEST(LatePrinting, WritesEveryLineExactlyFromMainToTheLastStaticDestructor) {
 }
 
 TEST(LatePrinting, WritesEveryLineWhenTheMainThreadFirstPrintsAfterMain) {
-  Spawned program(RING_FIRST_PRINT_AFTER_MAIN_PATH);
+  Spawned program({RING_LATE_PRINT_PATH, "--only-after-main"});
   expectTheseLinesAndAZeroStatus(program, linesAt(kAfterMain));
 }
 
@@ -86,8 +86,8 @@ TEST(LatePrinting,
   // registered only then would never run.
   Spawned program({RING_VALGRIND_PATH, "--quiet", "--error-exitcode=1",
                    "--leak-check=full", "--show-leak-kinds=all",
-                   "--errors-for-leak-kinds=all",
-                   RING_FIRST_PRINT_AFTER_MAIN_PATH});
+                   "--errors-for-leak-kinds=all", RING_LATE_PRINT_PATH,
+                   "--only-after-main"});
   expectTheseLinesAndAZeroStatus(program, linesAt(kAfterMain));
 }
 #endif
