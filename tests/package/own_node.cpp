@@ -1,6 +1,8 @@
 // Uses ring's Node through its global names, in a program where another
 // file has a Node(int) of its own (their_node.cpp), and where this file has
-// a function called ring, as code about rings often has.
+// a function called ring, as code about rings often has (their_ring.h).
+#include "their_ring.h"
+
 #include <ring/ring.h>
 
 #include <cstdio>
@@ -12,25 +14,6 @@ int weighedByTheirNode(int kilos);
 int valueThroughQualifiedNames(int value);
 
 namespace {
-
-// Links new nodes holding values into a ring; returns its head.
-Node *ring(const std::vector<int> &values) {
-  Node *head = nullptr;
-  for (const int value : values) {
-    Node *node = new Node(value);
-    if (head == nullptr) {
-      node->next = node;
-      node->prev = node;
-      head = node;
-    } else {
-      node->next = head;
-      node->prev = head->prev;
-      head->prev->next = node;
-      head->prev = node;
-    }
-  }
-  return head;
-}
 
 bool expect(const char *what, int got, int wanted) {
   std::printf("%s: %d\n", what, got);

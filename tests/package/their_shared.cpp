@@ -1,6 +1,10 @@
 // A shared library of the consumer's that has ring inside it. Only its own
 // function leaves it; ring's names stay inside.
+#include "their_ring.h"
+
 #include <ring/ring.h>
+
+#include <vector>
 
 #if defined(_WIN32)
 #define THEIRS_API __declspec(dllexport)
@@ -13,20 +17,11 @@ THEIRS_API int printTheirRing(int first, int count);
 // Prints a ring of count values from first up, and releases it; returns the
 // value of the head.
 THEIRS_API int printTheirRing(int first, int count) {
-  Node *head = nullptr;
+  std::vector<int> values;
   for (int value = first; value < first + count; ++value) {
-    Node *node = new Node(value);
-    if (head == nullptr) {
-      node->next = node;
-      node->prev = node;
-      head = node;
-    } else {
-      node->next = head;
-      node->prev = head->prev;
-      head->prev->next = node;
-      head->prev = node;
-    }
+    values.push_back(value);
   }
+  Node *head = ring(values);
   printRingForward(head);
   printRingReverse(head);
   const int value = head->value;
