@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -73,12 +74,6 @@ constexpr std::size_t kLongFlag = 0x8000;
 constexpr std::size_t kLongestListed = 300;
 constexpr std::size_t kLongOperations = 2;
 
-const std::string kForwardLabel = "printRingForward(): ";
-const std::string kReverseLabel = "printRingReverse(): ";
-const std::string kForwardNullLink =
-    "printRingForward() ERROR: found null next pointer at ";
-const std::string kReverseNullLink =
-    "printRingReverse() ERROR: found null prev pointer at ";
 const std::string kLastNode =
     "deleteNote() WARNING: cannot delete the last node: value ";
 const std::string kCorrupt = "deleteNote() WARNING! last node ->next is not "
@@ -364,7 +359,7 @@ public:
 private:
   std::size_t size() const { return nodes_.size(); }
 
-  static const std::string &label(bool reverse) {
+  static std::string_view label(bool reverse) {
     return reverse ? kReverseLabel : kForwardLabel;
   }
 
@@ -412,9 +407,10 @@ private:
     const std::size_t length =
         (starts(reverse)[last] + whole - starts(reverse)[from]) % whole +
         value.size() + 2;
-    expectLine(out_, line(from, reverse, length,
-                          (reverse ? kReverseNullLink : kForwardNullLink) +
-                              value + "\n"));
+    expectLine(out_,
+               line(from, reverse, length,
+                    std::string(reverse ? kReverseNullLink : kForwardNullLink) +
+                        value + "\n"));
   }
 
   Input &in_;

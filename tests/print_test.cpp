@@ -13,6 +13,7 @@
 #include <new>
 #include <streambuf>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -174,18 +175,16 @@ std::vector<int> filler(std::size_t bytes) {
 struct Way {
   const char *name;
   void (*print)(const Node *);
-  std::string label;
-  std::string nullLinkAt;
+  std::string_view label;
+  std::string_view nullLinkAt;
   Node *Node::*link;
   bool reverse;
 };
 
 const Way kWays[] = {
-    {"forward", printRingForward, "printRingForward(): ",
-     "printRingForward() ERROR: found null next pointer at ", &Node::next,
+    {"forward", printRingForward, kForwardLabel, kForwardNullLink, &Node::next,
      false},
-    {"reverse", printRingReverse, "printRingReverse(): ",
-     "printRingReverse() ERROR: found null prev pointer at ", &Node::prev,
+    {"reverse", printRingReverse, kReverseLabel, kReverseNullLink, &Node::prev,
      true},
 };
 

@@ -110,6 +110,15 @@ inline std::vector<int> wellFormedValues(const Node *start, std::size_t size) {
   return temp == start ? values : std::vector<int>{};
 }
 
+// What each printer writes before a walk, and at a null link before the
+// value of the node it stopped at.
+constexpr std::string_view kForwardLabel = "printRingForward(): ";
+constexpr std::string_view kReverseLabel = "printRingReverse(): ";
+constexpr std::string_view kForwardNullLink =
+    "printRingForward() ERROR: found null next pointer at ";
+constexpr std::string_view kReverseNullLink =
+    "printRingReverse() ERROR: found null prev pointer at ";
+
 // The line a printer writes for a complete walk meeting these values.
 inline std::string ringLine(std::string_view label,
                             const std::vector<int> &values) {
@@ -130,7 +139,7 @@ inline std::string cutLine(std::string_view label, std::string_view nullLinkAt,
 }
 
 inline std::string forwardLine(const std::vector<int> &values) {
-  return ringLine("printRingForward(): ", values);
+  return ringLine(kForwardLabel, values);
 }
 
 // The reverse walk lists the start first, then its predecessors.
@@ -138,7 +147,7 @@ inline std::string reverseLine(std::vector<int> values) {
   if (!values.empty()) {
     std::reverse(values.begin() + 1, values.end());
   }
-  return ringLine("printRingReverse(): ", values);
+  return ringLine(kReverseLabel, values);
 }
 
 // What a removal writes: its two lines, the remaining ring both ways from the
