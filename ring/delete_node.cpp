@@ -1,6 +1,7 @@
 #include "ring/ring.h"
 
 #include "decimal.h"
+#include "standard_streams.h"
 
 #include <iostream>
 #include <string_view>
@@ -81,6 +82,7 @@ bool writeRefusal(const Node *temp) {
 } // namespace
 
 Node *deleteNode(Node *temp) {
+  detail::ensureStandardStreams();
   if (writeRefusal(temp)) {
     return temp;
   }

@@ -1,6 +1,7 @@
 #include "ring/ring.h"
 
 #include "decimal.h"
+#include "standard_streams.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -161,6 +162,7 @@ void walk(const Direction &way, const Node *head, char *const piece) {
 }
 
 void printRing(const Direction &way, const Node *head) {
+  detail::ensureStandardStreams();
   const Piece piece;
   walk(way, head, piece.data());
 }
