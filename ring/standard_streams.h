@@ -12,6 +12,8 @@ namespace ringlib::detail {
 // are initialised after the caller's, in link order. Each entry point makes
 // sure of the streams first.
 inline void ensureStandardStreams() {
+  // Its construction is its whole purpose.
+  // cppcheck-suppress unusedVariable
   static const std::ios_base::Init streams;
 }
 
