@@ -3,16 +3,23 @@
 #include "decimal.h"
 #include "standard_streams.h"
 
+#include <cstddef>
 #include <iostream>
 #include <string_view>
 
 namespace ringlib {
 namespace {
 
-// Links prev and next to each other, closing the gap where a node was.
-void join(Node *prev, Node *next) {
-  prev->next = next;
-  next->prev = prev;
+// The whole of the pointer surgery. Unlinking closes the gap around temp and
+// leaves temp's own links as they were, so relinking can put it back exactly.
+void unlink(const Node *temp) {
+  temp->prev->next = temp->next;
+  temp->next->prev = temp->prev;
+}
+
+void relink(Node *temp) {
+  temp->prev->next = temp;
+  temp->next->prev = temp;
 }
 
 // Unformatted writes only: no width, fill or locale that a caller set on
@@ -83,22 +90,27 @@ bool writeRefusal(const Node *temp) {
 
 Node *deleteNode(Node *temp) {
   detail::ensureStandardStreams();
+  // As a standard inserter would, whether or not anything is removed.
+  std::cout.width(0);
   if (writeRefusal(temp)) {
     return temp;
   }
 
-  // What the messages name is taken first: any write may throw, and none
-  // may come between unlinking temp and releasing it.
   Node *const next = temp->next;
-  const int value = temp->value;
-  join(temp->prev, next);
+  unlink(temp);
+  // Any write, and the read at the pause, may throw: temp is released only
+  // once none can, and a throw puts it back on the ring as it was.
+  try {
+    writeLine("deleteNote() deleting node with value = ", temp->value);
+    writeLine("deleteNote() returning next node with value = ", next->value);
+    printRingForward(next);
+    printRingReverse(next);
+    awaitAcknowledgement();
+  } catch (...) {
+    relink(temp);
+    throw;
+  }
   delete temp;
-
-  writeLine("deleteNote() deleting node with value = ", value);
-  writeLine("deleteNote() returning next node with value = ", next->value);
-  printRingForward(next);
-  printRingReverse(next);
-  awaitAcknowledgement();
   return next;
 }
 

@@ -9,10 +9,8 @@
 #include <memory>
 #include <string_view>
 
-// Only the last dozen bytes of a piece send a value down the split path.
-// Saying so lets the compiler lay the walk out for the common case: without
-// it the printers measured about 10% slower at 10^5 and 10^6 nodes (g++ 12,
-// bench/compare.py).
+// Only the last dozen bytes of a piece send a value down the split path;
+// saying so lets the compiler lay the walk out for the common case.
 #if defined(__GNUC__)
 #define RING_LIKELY(condition) __builtin_expect(static_cast<bool>(condition), 1)
 #else
@@ -29,62 +27,6 @@ constexpr std::size_t kPiece = std::size_t{64} * 1024;
 
 // "-2147483648, ": the most that one value and its separator take.
 constexpr std::ptrdiff_t kLongestItem = detail::kLongestDecimal + 2;
-
-// Each thread keeps one piece buffer, so that threads printing at once never
-// share one and a walk keeps little on the stack. Both variables are
-// trivially destructible, so they stay readable to the very end of the
-// thread: after the thread's thread_local destructors, and on the main thread
-// in atexit handlers and static destructors too.
-thread_local char *threadPiece = nullptr;
-thread_local bool threadPieceReleased = false;
-
-struct ThreadPieceRelease {
-  ThreadPieceRelease() = default;
-  ThreadPieceRelease(const ThreadPieceRelease &) = delete;
-  ThreadPieceRelease &operator=(const ThreadPieceRelease &) = delete;
-  ~ThreadPieceRelease() {
-    delete[] threadPiece;
-    threadPiece = nullptr;
-    threadPieceReleased = true;
-  }
-};
-
-// Registers the calling thread's release, once, to run among its
-// thread_local destructors.
-void armThreadPieceRelease() { thread_local const ThreadPieceRelease release; }
-
-// The release of the thread that loads the library, the main thread of a
-// program linked with it, is armed as the library is initialised. Armed only
-// at a first walk in an atexit handler or a static destructor, after the
-// main thread's thread_local objects are gone, it would never run and the
-// buffer would stay until the process ends; armed early, it has run by
-// then, and such a walk takes a buffer of its own.
-const bool kMainThreadArmed = (armThreadPieceRelease(), true);
-
-// The buffer a walk writes into. It is the thread's own, allocated by the
-// thread's first walk and released among its thread_local objects; a walk
-// that comes after that release allocates one just for itself.
-class Piece {
-public:
-  Piece() {
-    if (threadPiece == nullptr && !threadPieceReleased) {
-      threadPiece = new char[kPiece];
-      armThreadPieceRelease();
-    }
-    if (threadPiece != nullptr) {
-      data_ = threadPiece;
-    } else {
-      own_ = std::make_unique<char[]>(kPiece);
-      data_ = own_.get();
-    }
-  }
-
-  char *data() const { return data_; }
-
-private:
-  char *data_ = nullptr;
-  std::unique_ptr<char[]> own_;
-};
 
 // Copies text to at. When the piece fills up, it goes to std::cout and the
 // rest of text starts the next one. A piece that text fills exactly is kept
@@ -163,8 +105,15 @@ void walk(const Direction &way, const Node *head, char *const piece) {
 
 void printRing(const Direction &way, const Node *head) {
   detail::ensureStandardStreams();
-  const Piece piece;
-  walk(way, head, piece.data());
+  // No write here is formatted, so none would use the width up as a
+  // standard inserter does; left set, it would reach the caller's next one.
+  std::cout.width(0);
+  // Each line takes a buffer of its own and gives it back: the library keeps
+  // nothing between calls, so nothing of it outlives a thread, the program's
+  // main or the library itself, and nothing can pin it in memory. Not
+  // zero-filled, since the walk writes every byte it hands over.
+  const std::unique_ptr<char[]> piece(new char[kPiece]);
+  walk(way, head, piece.get());
 }
 
 } // namespace

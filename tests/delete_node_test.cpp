@@ -12,6 +12,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -154,38 +155,96 @@ TEST(DeleteNode, LeavesTheOtherOfTwoNodesLinkedToItself) {
   EXPECT_EQ(one.released.count(one.removed), 1);
 }
 
-// A caller may have asked std::cout to throw when a write fails. The first
-// message then throws out of deleteNode, and by then the node must be both
-// unlinked and released: neither lost nor left on the ring.
-TEST(DeleteNode, ThrowingOutputLosesNoNodeAndLeavesTheRingWellFormed) {
-  for (const std::size_t size : {2, 5}) {
-    SCOPED_TRACE("a ring of " + std::to_string(size));
-    std::vector<int> values(size);
-    std::iota(values.begin(), values.end(), 0);
-    TestRing ring = TestRing::linked(values);
-    Node *const victim = ring[0];
-    TypedInput typed("k\n");
-    bool threw = false;
-    std::optional<ReleaseCounter> released;
-    {
-      const ThrowingOutput out;
-      released.emplace([victim, &threw] {
-        try {
-          static_cast<void>(deleteNode(victim));
-        } catch (const std::ios_base::failure &) {
-          threw = true;
-        }
-      });
-    }
-    ring.forget(victim);
+// A caller may ask std::cout to throw when a write or a flush fails, and
+// std::cin to throw at the end of input. Wherever deleteNode meets the throw,
+// the ring must come back as it was, the node on it and unreleased.
+struct ThrowPoint {
+  const char *name;
+  // Output fails from the start of this text in the removal's transcript
+  // (its end where the text is empty), in the way failing says.
+  std::string_view from;
+  ThrowingOutput::Failing failing;
+  // Where none of the output fails: the states on which std::cin throws, at
+  // an end of input that comes at the pause.
+  std::ios::iostate inputThrowsOn = std::ios::goodbit;
+};
 
-    EXPECT_TRUE(threw);
-    EXPECT_EQ(released->count(victim), 1);
-    values.erase(values.begin());
-    EXPECT_EQ(wellFormedValues(ring[0], size - 1), values);
-    EXPECT_EQ(typed.unread(), "k\n");
+void PrintTo(const ThrowPoint &point, std::ostream *os) { *os << point.name; }
+
+class ThrowingRemoval : public testing::TestWithParam<ThrowPoint> {
+public:
+  ThrowingRemoval(const ThrowingRemoval &) = delete;
+  ThrowingRemoval &operator=(const ThrowingRemoval &) = delete;
+
+protected:
+  ThrowingRemoval() : exceptions_(std::cin.exceptions()) {}
+  ~ThrowingRemoval() override {
+    std::cin.clear();
+    std::cin.exceptions(exceptions_);
   }
+
+private:
+  std::ios::iostate exceptions_;
+};
+
+TEST_P(ThrowingRemoval, PutsTheNodeBackUnreleasedAndPassesTheExceptionOn) {
+  const ThrowPoint &point = GetParam();
+  TestRing ring = TestRing::linked({0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+  Node *const three = ring[3];
+  const std::string transcript = removalLines(3, {4, 5, 6, 7, 8, 9, 0, 1, 2});
+  const bool outputFails = point.inputThrowsOn == std::ios::goodbit;
+  std::size_t accepted = std::string::npos;
+  if (outputFails) {
+    accepted =
+        point.from.empty() ? transcript.size() : transcript.find(point.from);
+    ASSERT_NE(accepted, std::string::npos) << "not in the transcript";
+  }
+  const auto before = snapshot(ring);
+  TypedInput typed(outputFails ? "k\n" : "");
+  std::cin.exceptions(point.inputThrowsOn);
+
+  bool threw = false;
+  std::optional<ThrowingOutput> out;
+  out.emplace(accepted, point.failing);
+  const ReleaseCounter released([three, &threw] {
+    try {
+      static_cast<void>(deleteNode(three));
+    } catch (const std::ios_base::failure &) {
+      threw = true;
+    }
+  });
+  const std::string written = out->text();
+  out.reset();
+
+  EXPECT_TRUE(threw);
+  EXPECT_EQ(written, transcript.substr(0, accepted));
+  EXPECT_EQ(snapshot(ring), before);
+  EXPECT_EQ(released.count(three), 0);
+  EXPECT_EQ(typed.unread(), outputFails ? "k\n" : "");
 }
+
+using Failing = ThrowingOutput::Failing;
+
+INSTANTIATE_TEST_SUITE_P(
+    DeleteNode, ThrowingRemoval,
+    testing::Values(
+        ThrowPoint{"TheFirstMessage", "deleteNote() deleting", Failing::Writes},
+        ThrowPoint{"TheValueInTheFirstMessage", "3\n", Failing::Writes},
+        ThrowPoint{"TheFlushOfTheFirstMessage", "deleteNote() returning",
+                   Failing::Flushes},
+        ThrowPoint{"TheSecondMessage", "deleteNote() returning",
+                   Failing::Writes},
+        ThrowPoint{"TheForwardLine", "printRingForward", Failing::Writes},
+        ThrowPoint{"TheFlushOfTheForwardLine", "printRingReverse",
+                   Failing::Flushes},
+        ThrowPoint{"TheMiddleOfTheReverseLine", "1, 0, 9", Failing::Writes},
+        ThrowPoint{"ThePrompt", "ok (hit", Failing::Writes},
+        ThrowPoint{"TheFlushBeforeThePause", "", Failing::Flushes},
+        ThrowPoint{"TheSkipOfWhitespaceAtThePause", "", Failing::Writes,
+                   std::ios::eofbit},
+        ThrowPoint{"TheReadOfTheKeyAtThePause", "", Failing::Writes,
+                   std::ios::failbit}),
+    testing::PrintToStringParamName());
 
 struct Acknowledgement {
   const char *name;

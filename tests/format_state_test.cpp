@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <iomanip>
 #include <ios>
 #include <iostream>
 #include <locale>
@@ -56,16 +57,26 @@ TEST_P(CallerFormat, LeavesEveryValueThatTheLibraryWritesInPlainDecimal) {
   const TestRing single = TestRing::linked({65535});
   TypedInput typed("k\n");
   CapturedOutput out;
-  GetParam().apply(std::cout);
+  // Each call meets the caller's format afresh and, as a standard inserter
+  // would, leaves no width behind for the caller's next one.
+  const auto withCallersFormat = [](const char *call, auto &&make) {
+    GetParam().apply(std::cout);
+    make();
+    EXPECT_EQ(std::cout.width(), 0) << "left behind by " << call;
+  };
 
-  printRingForward(ring[0]);
-  printRingReverse(ring[0]);
-  printRingForward(fresh[0]);
-  printRingReverse(fresh[0]);
+  withCallersFormat("printRingForward", [&] { printRingForward(ring[0]); });
+  withCallersFormat("printRingReverse", [&] { printRingReverse(ring[0]); });
+  withCallersFormat("printRingForward at a null link",
+                    [&] { printRingForward(fresh[0]); });
+  withCallersFormat("printRingReverse at a null link",
+                    [&] { printRingReverse(fresh[0]); });
   Node *const removed = ring[0];
-  EXPECT_EQ(deleteNode(removed), ring[1]);
+  withCallersFormat("a removal",
+                    [&] { EXPECT_EQ(deleteNode(removed), ring[1]); });
   ring.forget(removed);
-  EXPECT_EQ(deleteNode(single[0]), single[0]);
+  withCallersFormat("a refusal",
+                    [&] { EXPECT_EQ(deleteNode(single[0]), single[0]); });
 
   EXPECT_EQ(out.text(),
             "printRingForward(): 1000, 255, -1000000, -2147483648, 7, \n"
@@ -102,6 +113,9 @@ INSTANTIATE_TEST_SUITE_P(
                       os.width(100);
                       os.fill('*');
                     }},
+        CallerState{
+            "ASetwAndAFillAsAStreamManipulatorSetsThem",
+            [](std::ostream &os) { os << std::setw(6) << std::setfill('.'); }},
         CallerState{"AWidthLeftAligned",
                     [](std::ostream &os) {
                       os.width(100);

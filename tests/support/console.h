@@ -4,6 +4,7 @@
 #ifndef RING_TESTS_CONSOLE_H
 #define RING_TESTS_CONSOLE_H
 
+#include <algorithm>
 #include <cstddef>
 #include <iostream>
 #include <sstream>
@@ -94,13 +95,18 @@ private:
   std::vector<std::size_t> writes_;
 };
 
-// Takes std::cout's place for its own lifetime with a buffer that fails every
-// write, and has std::cout throw std::ios_base::failure when one fails, as a
-// caller may ask of it with exceptions(badbit).
+// Takes std::cout's place for its own lifetime and has std::cout throw
+// std::ios_base::failure when a write or a flush fails, as a caller may ask of
+// it with exceptions(badbit). The buffer fails once accepted bytes are in:
+// from there on, every write, or else every flush.
 class ThrowingOutput : public std::streambuf {
 public:
-  ThrowingOutput()
-      : saved_(std::cout.rdbuf(this)), exceptions_(std::cout.exceptions()) {
+  enum class Failing { Writes, Flushes };
+
+  explicit ThrowingOutput(std::size_t accepted = 0,
+                          Failing failing = Failing::Writes)
+      : saved_(std::cout.rdbuf(this)), exceptions_(std::cout.exceptions()),
+        accepted_(accepted), failing_(failing) {
     std::cout.exceptions(std::ios::badbit);
   }
   // rdbuf clears the failure first: setting a mask that names a state
@@ -112,15 +118,44 @@ public:
   ThrowingOutput(const ThrowingOutput &) = delete;
   ThrowingOutput &operator=(const ThrowingOutput &) = delete;
 
+  // What was taken before the failure.
+  const std::string &text() const { return text_; }
+
 protected:
-  int_type overflow(int_type /*c*/) override { return traits_type::eof(); }
-  std::streamsize xsputn(const char * /*s*/, std::streamsize /*n*/) override {
-    return 0;
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) {
+      return traits_type::not_eof(c);
+    }
+    if (room() == 0) {
+      return traits_type::eof();
+    }
+    text_.push_back(traits_type::to_char_type(c));
+    return c;
+  }
+
+  std::streamsize xsputn(const char *s, std::streamsize n) override {
+    const std::size_t taken = std::min(static_cast<std::size_t>(n), room());
+    text_.append(s, taken);
+    return static_cast<std::streamsize>(taken);
+  }
+
+  int sync() override {
+    return failing_ == Failing::Flushes && text_.size() >= accepted_ ? -1 : 0;
   }
 
 private:
+  std::size_t room() const {
+    if (failing_ == Failing::Flushes) {
+      return std::string::npos;
+    }
+    return accepted_ - std::min(accepted_, text_.size());
+  }
+
   std::streambuf *saved_;
   std::ios::iostate exceptions_;
+  std::size_t accepted_;
+  Failing failing_;
+  std::string text_;
 };
 
 // Feeds std::cin from a string for its own lifetime.

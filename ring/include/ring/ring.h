@@ -12,6 +12,10 @@
 #ifndef RING_RING_H
 #define RING_RING_H
 
+#if !defined(__cplusplus) || (__cplusplus < 201103L && !defined(_MSVC_LANG))
+#error "<ring/ring.h> needs C++11 or later"
+#endif
+
 // RING_SHARED is defined, by the build and for every consumer, when the
 // library is a shared one; a static library exports nothing of its own, so
 // that a shared library built on it does not pass our names on.
@@ -62,15 +66,20 @@ public:
 RING_API void printRingForward(const Node *head);
 RING_API void printRingReverse(const Node *head);
 
-// Unlink temp from its ring, release it, print the remaining ring both ways
-// from its successor, wait for the user to acknowledge, and return the
+// Unlink temp from its ring, print the remaining ring both ways from its
+// successor, wait for the user to acknowledge, release temp, and return the
 // successor, which is then the only handle on the remaining ring. A null
 // temp, the last node of a ring and a node with a null link are refused with
 // a message: null, or temp itself, is returned unchanged.
 //
+// The acknowledgement is one visible character read from std::cin, after
+// any whitespace; the rest of that line stays in std::cin for its next
+// reader. At end of input nothing is waited for.
+//
 // Only temp's own links are examined: temp->prev->next is trusted to be temp.
-// Nothing is written between unlinking temp and releasing it, so a write to
-// std::cout that throws leaves a well-formed ring and no lost node.
+// If a write to std::cout or the read from std::cin throws (a caller may set
+// exceptions() on either), temp is put back where it was, unreleased, and the
+// exception propagates: the ring is as it was before the call.
 RING_NODISCARD RING_API Node *deleteNode(Node *temp);
 
 } // namespace ringlib
