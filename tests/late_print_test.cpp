@@ -1,5 +1,6 @@
 // late-print as a user runs it: every line it prints, at every moment of its
-// life, comes out exactly, and the run is clean.
+// life, comes out exactly, and the run is clean. And at the earliest moment,
+// a caller's static constructor, in the early-*-first programs.
 #include "tests/support/moments.h"
 #include "tests/support/spawned.h"
 #include "tests/support/test_ring.h"
@@ -69,6 +70,35 @@ TEST(LatePrinting, WritesEveryLineWhenTheMainThreadFirstPrintsAfterMain) {
   Spawned program({RING_LATE_PRINT_PATH, "--only-after-main"});
   expectTheseLinesAndAZeroStatus(program, linesAt(kAfterMain));
 }
+
+struct EarlyProgram {
+  const char *name;
+  const char *path;
+  std::string lines;
+};
+
+void PrintTo(const EarlyProgram &program, std::ostream *os) {
+  *os << program.name;
+}
+
+class EarlyPrinting : public testing::TestWithParam<EarlyProgram> {};
+
+TEST_P(EarlyPrinting, WritesFromAStaticConstructorLinkedBeforeTheLibrary) {
+  Spawned program(GetParam().path);
+  expectTheseLinesAndAZeroStatus(program, GetParam().lines);
+}
+
+const std::string kOneNodeLine = forwardLine({4});
+const std::string kOneNodeRefused =
+    "deleteNote() WARNING: cannot delete the last node: value 4\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    CallersStaticConstructor, EarlyPrinting,
+    testing::Values(EarlyProgram{"PrinterFirst", RING_EARLY_PRINT_FIRST_PATH,
+                                 kOneNodeLine + kOneNodeRefused},
+                    EarlyProgram{"RemovalFirst", RING_EARLY_REMOVAL_FIRST_PATH,
+                                 kOneNodeRefused + kOneNodeLine}),
+    testing::PrintToStringParamName());
 
 #ifdef RING_VALGRIND_PATH
 TEST(LatePrinting, ReadsAndWritesOnlyLiveMemoryAndLeaksNothingUnderValgrind) {

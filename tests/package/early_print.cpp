@@ -1,6 +1,9 @@
 // Prints from a static constructor in a file that does not include
 // <iostream>: linked before the static archive, this file is initialised
 // first, before the library's own initialiser of the standard streams.
+// Built with RING_EARLY_REMOVAL_FIRST, the constructor calls deleteNode
+// before it prints, so that each entry point is the first to run in one of
+// the two programs.
 #include <ring/ring.h>
 
 namespace {
@@ -10,8 +13,13 @@ struct PrintsWhenMade {
     Node node(4);
     node.next = &node;
     node.prev = &node;
+#ifdef RING_EARLY_REMOVAL_FIRST
+    static_cast<void>(deleteNode(&node));
+    printRingForward(&node);
+#else
     printRingForward(&node);
     static_cast<void>(deleteNode(&node));
+#endif
   }
 };
 
