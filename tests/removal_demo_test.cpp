@@ -38,16 +38,57 @@ TEST(RemovalDemo, RunsStraightThroughWhenInputIsAtItsEnd) {
   EXPECT_EQ(demo.exitStatus(), 0);
 }
 
-TEST(RemovalDemo, WritesTheSameTranscriptWhenAKeyIsTypedAtEachPause) {
-  const std::string transcript = expectedTranscript();
-  ASSERT_EQ(pauses(transcript).size(), 9U);
-  Spawned demo(RING_REMOVAL_DEMO_PATH);
-  int pause = 0;
-  for (const std::size_t end : pauses(transcript)) {
-    ASSERT_EQ(demo.readAtLeast(end), transcript.substr(0, end))
-        << "at pause " << ++pause;
-    demo.type(pause % 2 == 0 ? "y\n" : "\n  k and more\n");
+// What is typed, and at which pause. Each pause takes one visible character
+// and leaves the rest of its line for the pauses after it, which then go on
+// with nothing more typed: "ab" at pause 3 answers pause 4 with its "b".
+struct Typing {
+  std::size_t atPause; // counted from 1
+  const char *text;
+};
+
+const Typing kTyped[] = {
+    {1, "y\n"},   {2, "\n  k\n"}, {3, "ab\n"},
+    {5, "xyz\n"}, {8, "\t q\n"},  {9, "k\n"},
+};
+
+// What a pause takes from what was typed and not yet read: any whitespace,
+// then one character. False when no visible character was left to take, so
+// that the pause waits for the user.
+bool takeKey(std::string &unread) {
+  const std::size_t key = unread.find_first_not_of(" \t\n\v\f\r");
+  if (key == std::string::npos) {
+    unread.clear();
+    return false;
   }
+  unread.erase(0, key + 1);
+  return true;
+}
+
+TEST(RemovalDemo, TakesOneKeyAtEachPauseAndLeavesTheRestOfTheLineForTheNext) {
+  const std::string transcript = expectedTranscript();
+  const std::vector<std::size_t> ends = pauses(transcript);
+  ASSERT_EQ(ends.size(), 9U);
+  Spawned demo(RING_REMOVAL_DEMO_PATH);
+  const Typing *next = std::begin(kTyped);
+  std::string unread;
+  for (std::size_t pause = 1; pause <= ends.size(); ++pause) {
+    SCOPED_TRACE("at pause " + std::to_string(pause));
+    const std::size_t end = ends[pause - 1];
+    const std::string seen = demo.readAtLeast(end);
+    if (takeKey(unread)) {
+      // It goes on by itself, with what is left of an earlier line.
+      ASSERT_EQ(seen.substr(0, end), transcript.substr(0, end));
+      continue;
+    }
+    ASSERT_EQ(seen, transcript.substr(0, end)) << "it went on with no key";
+    ASSERT_TRUE(next != std::end(kTyped) && next->atPause == pause)
+        << "nothing is typed where it waits";
+    demo.type(next->text);
+    unread += next->text;
+    ++next;
+    ASSERT_TRUE(takeKey(unread));
+  }
+  EXPECT_EQ(next, std::end(kTyped)) << "typed at a pause it went past";
   EXPECT_EQ(demo.output(transcript.size()), transcript);
   EXPECT_EQ(demo.errors(), "");
   EXPECT_EQ(demo.exitStatus(), 0);
