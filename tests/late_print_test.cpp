@@ -102,8 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 #ifdef RING_VALGRIND_PATH
 TEST(LatePrinting, ReadsAndWritesOnlyLiveMemoryAndLeaksNothingUnderValgrind) {
-  // Memory still reachable at the end counts too: the library must release
-  // each buffer it takes, even one taken after the thread's own was released.
+  // Memory still reachable at the end counts too: the library must give back
+  // every buffer it takes, whenever it takes one.
   Spawned program({RING_VALGRIND_PATH, "--quiet", "--error-exitcode=1",
                    "--leak-check=full", "--show-leak-kinds=all",
                    "--errors-for-leak-kinds=all", RING_LATE_PRINT_PATH});
@@ -112,8 +112,8 @@ TEST(LatePrinting, ReadsAndWritesOnlyLiveMemoryAndLeaksNothingUnderValgrind) {
 
 TEST(LatePrinting,
      LeaksNothingUnderValgrindWhenTheMainThreadFirstPrintsAfterMain) {
-  // Its first print comes when its thread_local objects are gone: a release
-  // registered only then would never run.
+  // Its first print comes when its thread_local objects are gone: nothing
+  // the library could still register with the thread would run.
   Spawned program({RING_VALGRIND_PATH, "--quiet", "--error-exitcode=1",
                    "--leak-check=full", "--show-leak-kinds=all",
                    "--errors-for-leak-kinds=all", RING_LATE_PRINT_PATH,

@@ -12,7 +12,7 @@ enum class Moment {
   InMain,
   InASecondThread,
   // The second thread ends: its thread_local objects go in the reverse order
-  // of their making, the library's own among them.
+  // of their making.
   SecondThreadLocalMadeAfterItsFirstPrint,
   SecondThreadLocalMadeBeforeItsFirstPrint,
   // A third thread prints for the first time as it ends.
