@@ -6,8 +6,8 @@
 # baseline of its own:
 #   cmake --build build/package --target abi-baseline    (writes abi/)
 #   cmake --build build/package --target abi-check
-# Only what the header declares is compared: abidw reads the types of
-# ring/include/ring.
+# Only what the library exports is compared, and abi/libring.suppr narrows
+# that to namespace ringlib.
 get_target_property(ring_abi_type ring TYPE)
 if(NOT ring_abi_type STREQUAL "SHARED_LIBRARY")
   return()
@@ -22,17 +22,19 @@ endif()
 
 set(ring_abi_baseline
   ${PROJECT_SOURCE_DIR}/abi/libring.so.${PROJECT_VERSION_MAJOR}.abi)
-set(ring_abi_headers ${PROJECT_SOURCE_DIR}/ring/include/ring)
+set(ring_abi_suppressions ${PROJECT_SOURCE_DIR}/abi/libring.suppr)
 add_custom_target(abi-baseline
-  COMMAND ${RING_ABIDW} --headers-dir ${ring_abi_headers} --drop-private-types
-    --no-corpus-path --no-comp-dir-path --short-locs
+  COMMAND ${RING_ABIDW} --exported-interfaces-only
+    --suppressions ${ring_abi_suppressions}
+    --no-show-locs --no-corpus-path --no-comp-dir-path
     --out-file ${ring_abi_baseline} $<TARGET_FILE:ring>
   DEPENDS ring
   COMMENT "Writing the ABI baseline abi/libring.so.${PROJECT_VERSION_MAJOR}.abi"
   VERBATIM)
 add_custom_target(abi-check
   COMMAND ${CMAKE_COMMAND} -DABIDIFF=${RING_ABIDIFF} -DBASELINE=${ring_abi_baseline}
-    -DHEADERS=${ring_abi_headers} -DLIBRARY=$<TARGET_FILE:ring>
+    -DSUPPRESSIONS=${ring_abi_suppressions} -DSOVERSION=${PROJECT_VERSION_MAJOR}
+    -DLIBRARY=$<TARGET_FILE:ring>
     -P ${PROJECT_SOURCE_DIR}/packaging/abi-check.cmake
   DEPENDS ring
   COMMENT "Comparing libring's ABI with its baseline"
