@@ -127,6 +127,7 @@ set(CPACK_RING_STRIP ${CMAKE_STRIP})
 set(CPACK_PRE_BUILD_SCRIPTS
   ${PROJECT_SOURCE_DIR}/packaging/strip-sections.cmake
   ${PROJECT_SOURCE_DIR}/packaging/folder-modes.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/repack.cmake)
 # A plain cpack makes the tarball anywhere; the .debs, which need Debian's
 # tools and a shared build for /usr, are made by the package preset.
 set(CPACK_GENERATOR TGZ)
@@ -167,7 +168,7 @@ set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA
 # Only a package with a shared library in it gets a shlibs file.
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
-set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/ldconfig-trigger.cmake)
+
 
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME ${ring_development_package})
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)

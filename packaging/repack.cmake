@@ -1,8 +1,12 @@
-# Run by CPack on each package it made. CPack gives a package with a shared
-# library in /usr/lib a postinst and a postrm that call ldconfig. Debian
-# runs ldconfig through the trigger that libring1 declares instead, and
-# calling it from the scripts as well is what lintian warns of; so a
-# package whose scripts do nothing else is packed again without them.
+# Run by CPack on each package it made: each .deb is packed again by
+# dpkg-deb, Debian's own tool, for two things CPack does not do.
+# - CPack's ar members take the packager's umask as their modes, so that
+#   the same files made under another umask give other bytes; dpkg-deb's
+#   are fixed.
+# - CPack gives a package with a shared library in /usr/lib a postinst and
+#   a postrm that call ldconfig. Debian runs ldconfig through the trigger
+#   that libring1 declares instead, and calling it from the scripts as well
+#   is what lintian warns of; scripts that do nothing else are dropped.
 find_program(RING_DPKG_DEB dpkg-deb REQUIRED)
 
 set(ring_cpack_postinst "#!/bin/sh\n\nset -e\n\nif [ \"$1\" = \"configure\" ]; then\n\tldconfig\nfi\n")
@@ -16,23 +20,21 @@ foreach(deb IN LISTS CPACK_PACKAGE_FILES)
   if(NOT deb MATCHES "\\.deb$")
     continue()
   endif()
-  set(root "${CPACK_TOPLEVEL_DIRECTORY}/ldconfig-trigger")
+  set(root "${CPACK_TOPLEVEL_DIRECTORY}/repack")
   file(REMOVE_RECURSE "${root}")
   ring_run(${RING_DPKG_DEB} --raw-extract "${deb}" "${root}")
   set(control "${root}/DEBIAN")
-  if(NOT EXISTS "${control}/triggers" OR NOT EXISTS "${control}/postinst"
-      OR NOT EXISTS "${control}/postrm")
-    continue()
+  if(EXISTS "${control}/triggers" AND EXISTS "${control}/postinst"
+      AND EXISTS "${control}/postrm")
+    file(READ "${control}/triggers" triggers)
+    file(READ "${control}/postinst" postinst)
+    file(READ "${control}/postrm" postrm)
+    if(triggers MATCHES "(^|\n)activate-noawait ldconfig\n"
+        AND postinst STREQUAL ring_cpack_postinst
+        AND postrm STREQUAL ring_cpack_postrm)
+      file(REMOVE "${control}/postinst" "${control}/postrm")
+    endif()
   endif()
-  file(READ "${control}/triggers" triggers)
-  file(READ "${control}/postinst" postinst)
-  file(READ "${control}/postrm" postrm)
-  if(NOT triggers MATCHES "(^|\n)activate-noawait ldconfig\n"
-      OR NOT postinst STREQUAL ring_cpack_postinst
-      OR NOT postrm STREQUAL ring_cpack_postrm)
-    continue()
-  endif()
-  file(REMOVE "${control}/postinst" "${control}/postrm")
   # What was extracted took the packager's umask; Debian's modes are put
   # back: folders and programs 0755, other files 0644.
   file(GLOB_RECURSE entries LIST_DIRECTORIES true "${root}/*")
