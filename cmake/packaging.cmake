@@ -105,14 +105,15 @@ foreach(package IN LISTS ring_doc_packages)
     DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component})
 endforeach()
 
-include(${CMAKE_CURRENT_LIST_DIR}/uninstall.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/abi.cmake)
-
-# CPack writes its configuration for the whole build: a project that adds
-# this one as a subdirectory keeps its own.
+# CPack writes its configuration for the whole build, and the uninstall and
+# ABI targets have plain names: a project that adds this one as a
+# subdirectory keeps its own.
 if(NOT PROJECT_IS_TOP_LEVEL)
   return()
 endif()
+
+include(${CMAKE_CURRENT_LIST_DIR}/uninstall.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/abi.cmake)
 
 set(CPACK_PACKAGE_NAME ${ring_programs_package})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
