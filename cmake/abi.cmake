@@ -8,6 +8,17 @@
 #   cmake --build build/package --target abi-check
 # Only what the library exports is compared, and abi/libring.suppr narrows
 # that to namespace ringlib.
+# The header's inline namespace names the ABI version, and the soname
+# changes with it: one without the other would keep a broken ABI's names,
+# or give a new soname the old ones.
+file(STRINGS ${PROJECT_SOURCE_DIR}/ring/include/ring/ring.h ring_abi_namespace
+  REGEX "^inline namespace v[0-9]+ {$")
+if(NOT ring_abi_namespace STREQUAL "inline namespace v${PROJECT_VERSION_MAJOR} {")
+  message(FATAL_ERROR "ring/ring.h declares '${ring_abi_namespace}', and the "
+    "soname is libring.so.${PROJECT_VERSION_MAJOR}: the header's inline "
+    "namespace is to be v${PROJECT_VERSION_MAJOR}")
+endif()
+
 get_target_property(ring_abi_type ring TYPE)
 if(NOT ring_abi_type STREQUAL "SHARED_LIBRARY")
   return()

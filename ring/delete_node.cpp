@@ -7,6 +7,7 @@
 #include <string_view>
 
 namespace ringlib {
+inline namespace v1 {
 namespace {
 
 // Links prev and next to each other, closing the gap where a node was.
@@ -102,4 +103,5 @@ Node *deleteNode(Node *temp) {
   return next;
 }
 
+} // namespace v1
 } // namespace ringlib
