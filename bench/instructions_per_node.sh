@@ -24,8 +24,8 @@ for size in "${sizes[@]}"; do
       }
       / \* / {
         cost = $1; gsub(",", "", cost)
-        if (/ringlib::printRingForward\(/) forward = cost / calls / size
-        if (/ringlib::printRingReverse\(/) reverse = cost / calls / size
+        if (/ringlib::(v[0-9]+::)?printRingForward\(/) forward = cost / calls / size
+        if (/ringlib::(v[0-9]+::)?printRingReverse\(/) reverse = cost / calls / size
         if (/yardstickWalk/) base = cost / calls / size
         if (/plainLoopWalk/) plain = cost / calls / size
       }

@@ -6,6 +6,10 @@
 set -euo pipefail
 build=${1:-build/release}
 runs=${2:-2000}
+for tool in hyperfine python3; do
+  command -v "$tool" >/dev/null ||
+    { echo "process_times.sh needs $tool: apt-get install $tool" >&2; exit 127; }
+done
 json=$(mktemp)
 trap 'rm -f "$json"' EXIT
 

@@ -2,6 +2,10 @@
 # SONAME links), a CMake config with its version file, and a pkg-config
 # file. With the default relative folders every path inside is relative to
 # the installed prefix, so the tree still works after it is moved.
+#
+# Each file belongs to one of three components, which the Debian packages
+# follow: Runtime (the shared library alone), Development (what building
+# against it needs) and Programs (the two programs and their pages).
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -10,12 +14,14 @@ set(ring_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/ring)
 # INCLUDES DESTINATION gives ring::ring its include folder with no file-set
 # block, which CMake before 3.23 would skip.
 install(TARGETS ring EXPORT ringTargets
-  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
-  PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/ring
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime
+    NAMELINK_COMPONENT Development
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime
+  PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/ring COMPONENT Development
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(EXPORT ringTargets NAMESPACE ring:: DESTINATION ${ring_cmake_dir})
+install(EXPORT ringTargets NAMESPACE ring:: DESTINATION ${ring_cmake_dir}
+  COMPONENT Development)
 
 configure_package_config_file(cmake/ringConfig.cmake.in
   ${PROJECT_BINARY_DIR}/ringConfig.cmake
@@ -25,7 +31,7 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/ringConfigVersion.cmake
 install(FILES
   ${PROJECT_BINARY_DIR}/ringConfig.cmake
   ${PROJECT_BINARY_DIR}/ringConfigVersion.cmake
-  DESTINATION ${ring_cmake_dir})
+  DESTINATION ${ring_cmake_dir} COMPONENT Development)
 
 # pkg-config finds the prefix from where ring.pc lies. An absolute folder is
 # kept as it stands; a relative one is joined to the prefix.
@@ -48,8 +54,9 @@ if(BUILD_SHARED_LIBS)
 endif()
 configure_file(cmake/ring.pc.in ${PROJECT_BINARY_DIR}/ring.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/ring.pc
-  DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT Development)
 
 if(RING_BUILD_DEMO)
-  install(TARGETS ring-demo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(TARGETS ring-demo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+    COMPONENT Programs)
 endif()

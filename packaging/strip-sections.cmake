@@ -8,6 +8,11 @@ endif()
 file(GLOB_RECURSE staged LIST_DIRECTORIES false
   "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*")
 foreach(file IN LISTS staged)
+  # A link is stripped through what it names, which may lie in another
+  # package's staging folder.
+  if(IS_SYMLINK "${file}")
+    continue()
+  endif()
   file(READ "${file}" magic LIMIT 8 HEX)
   if(magic MATCHES "^7f454c46")
     set(options)

@@ -8,6 +8,7 @@
 #include <string_view>
 
 namespace ringlib {
+inline namespace v1 {
 namespace {
 
 // The whole of the pointer surgery. Unlinking closes the gap around temp and
@@ -114,4 +115,5 @@ Node *deleteNode(Node *temp) {
   return next;
 }
 
+} // namespace v1
 } // namespace ringlib

@@ -18,6 +18,7 @@
 #endif
 
 namespace ringlib {
+inline namespace v1 {
 namespace {
 
 // A line is handed to std::cout in pieces of exactly this size, the last one
@@ -122,4 +123,5 @@ void printRingForward(const Node *head) { printRing(kForward, head); }
 
 void printRingReverse(const Node *head) { printRing(kReverse, head); }
 
+} // namespace v1
 } // namespace ringlib

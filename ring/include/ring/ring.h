@@ -42,6 +42,11 @@
 #endif
 
 namespace ringlib {
+// The names' ABI version, which changes with the library's soname: a
+// program that meets two versions of the library, through two sonames or
+// two static copies, links each caller with its own version's names and
+// types, rather than with whichever the linker finds first.
+inline namespace v1 {
 
 class Node {
 public:
@@ -82,6 +87,7 @@ RING_API void printRingReverse(const Node *head);
 // exception propagates: the ring is as it was before the call.
 RING_NODISCARD RING_API Node *deleteNode(Node *temp);
 
+} // namespace v1
 } // namespace ringlib
 
 #ifndef RING_NO_GLOBAL_NAMES
