@@ -6,7 +6,9 @@ set(CMAKE_SYSTEM_NAME Linux)
 # GoogleTest enables C as well.
 set(CMAKE_C_COMPILER ${ring_triple}-gcc)
 set(CMAKE_CXX_COMPILER ${ring_triple}-g++)
-set(CMAKE_FIND_ROOT_PATH /usr/${ring_triple})
+# Packages are found under the roots alone, this target's and any the
+# command line names (-DCMAKE_FIND_ROOT_PATH=PREFIX for a cross-built install).
+list(APPEND CMAKE_FIND_ROOT_PATH /usr/${ring_triple})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
