@@ -83,8 +83,7 @@ public:
 
   // command is the program and its arguments; each of setting, NAME=value,
   // takes the place of NAME in the environment the test was given.
-  explicit Spawned(std::vector<std::string> words,
-                   Output output = Output::Pipe,
+  explicit Spawned(std::vector<std::string> words, Output output = Output::Pipe,
                    Sigpipe sigpipe = Sigpipe::Default,
                    const std::vector<std::string> &settings = {}) {
     std::vector<std::string> command = startedHere(std::move(words));

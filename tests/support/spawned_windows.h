@@ -197,11 +197,10 @@ private:
       // Entries such as =C:=C:\ name a drive's folder and start with '='.
       const std::size_t nameEnd = std::strcspn(entry + 1, "=") + 1;
       const std::string name(entry, nameEnd + 1);
-      const bool replaced =
-          std::any_of(settings.begin(), settings.end(),
-                      [&](const std::string &setting) {
-                        return setting.compare(0, name.size(), name) == 0;
-                      });
+      const bool replaced = std::any_of(
+          settings.begin(), settings.end(), [&](const std::string &setting) {
+            return setting.compare(0, name.size(), name) == 0;
+          });
       if (!replaced) {
         block.append(entry).push_back('\0');
       }
@@ -260,15 +259,14 @@ private:
       }
       Sleep(1);
     }
-    char chunk[4096];
-    DWORD n = 0;
-    if (available == 0 ||
-        !ReadFile(pipe, chunk,
-                  static_cast<DWORD>(std::min<std::size_t>(available,
-                                                           sizeof chunk)),
-                  &n, nullptr) ||
-        n == 0) {
+    if (available == 0) {
       return false; // the pipe broke: every writer is gone
+    }
+    char chunk[4096];
+    const DWORD wanted = std::min<DWORD>(available, sizeof chunk);
+    DWORD n = 0;
+    if (!ReadFile(pipe, chunk, wanted, &n, nullptr) || n == 0) {
+      return false;
     }
     into.append(chunk, n);
     if (into.size() > most) {
