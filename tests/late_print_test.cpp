@@ -28,6 +28,7 @@ std::string linesAt(const std::vector<Moment> &moments) {
 // test expects what a Windows user gets.
 std::string everyMoment() {
   std::vector<Moment> moments;
+  moments.reserve(kMoments);
   for (int at = 0; at < kMoments; ++at) {
     moments.push_back(static_cast<Moment>(at));
   }
