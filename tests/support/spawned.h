@@ -46,7 +46,7 @@ inline void PrintTo(Output output, std::ostream *os) {
 }
 
 // What the program starts with for SIGPIPE: the default, as from a shell, or
-// the test's own disposition, which ignores it. Windows has no signals: there
+// the test's own disposition, which ignores it. Windows has no SIGPIPE: there
 // a write to a pipe whose reader is gone fails, as with Inherited.
 enum class Sigpipe { Default, Inherited };
 

@@ -137,7 +137,7 @@ public:
   // The exit status, or -1 if waiting for the program failed.
   int exitStatus() { return waitStatus(); }
 
-  // Windows ends no program with a signal.
+  // No exit status on Windows tells of a signal.
   int killedBy() {
     waitStatus();
     return 0;
