@@ -62,15 +62,27 @@ class UnwritableOutput
 
 TEST_P(UnwritableOutput, EndsTheProgramWithoutClaimingSuccess) {
   const auto &[program, breakage] = GetParam();
+#ifdef _WIN32
+  if (breakage.output == Output::Full) {
+    GTEST_SKIP() << "Windows has no device that is always full";
+  }
+  if (breakage.killedBySigpipe) {
+    GTEST_SKIP() << "Windows has no SIGPIPE: there a write to a pipe whose "
+                    "reader is gone fails, as the row with SIGPIPE ignored "
+                    "checks";
+  }
+#endif
   Spawned spawned({program.path}, breakage.output, breakage.sigpipe,
                   program.settings);
   spawned.type("3\n");
   spawned.endInput();
   if (breakage.killedBySigpipe) {
+#ifndef _WIN32
     EXPECT_EQ(spawned.errors(), "");
     EXPECT_EQ(spawned.killedBy(), SIGPIPE);
+#endif
   } else {
-    EXPECT_EQ(spawned.errors(), program.message);
+    EXPECT_EQ(spawned.errors(), withLineEnds(program.message));
     EXPECT_EQ(spawned.exitStatus(), 1);
   }
 }

@@ -117,6 +117,7 @@ INSTANTIATE_TEST_SUITE_P(DeleteNode, RefusedRemoval,
                          testing::PrintToStringParamName());
 
 TEST(DeleteNode, RemovesNodeThreeOfTenAndHandsBackNodeFour) {
+  RING_SKIP_UNLESS_RELEASES_ARE_SEEN();
   TestRing ring = TestRing::linked({0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
   Node *const two = ring[2];
   Node *const four = ring[4];
@@ -143,6 +144,7 @@ TEST(DeleteNode, RemovesNodeThreeOfTenAndHandsBackNodeFour) {
 }
 
 TEST(DeleteNode, LeavesTheOtherOfTwoNodesLinkedToItself) {
+  RING_SKIP_UNLESS_RELEASES_ARE_SEEN();
   TestRing ring = TestRing::linked({1, 2});
   Node *const two = ring[1];
   TypedInput typed("y\n");
@@ -188,6 +190,7 @@ private:
 };
 
 TEST_P(ThrowingRemoval, PutsTheNodeBackUnreleasedAndPassesTheExceptionOn) {
+  RING_SKIP_UNLESS_RELEASES_ARE_SEEN();
   const ThrowPoint &point = GetParam();
   TestRing ring = TestRing::linked({0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
   Node *const three = ring[3];
@@ -333,6 +336,7 @@ TEST(ReleaseCounter, CountsOneReleaseOfANodeWhoseMemoryIsReusedDuringTheCall) {
 // Removes seeded random nodes until one is left, checking every step against
 // a plain list of the ring's nodes in next order.
 TEST(DeleteNode, KeepsTheRingWellFormedUntilOnlyTheLastNodeIsLeft) {
+  RING_SKIP_UNLESS_RELEASES_ARE_SEEN();
   for (const std::size_t size : {2, 3, 10, 97}) {
     for (const unsigned seed : {1U, 2U, 3U}) {
       SCOPED_TRACE("size " + std::to_string(size) + ", seed " +

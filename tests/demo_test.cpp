@@ -8,15 +8,16 @@
 namespace {
 
 const std::string kRingLines =
-    "printRingForward(): 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, \n"
-    "printRingReverse(): 0, 9, 8, 7, 6, 5, 4, 3, 2, 1, \n";
+    withLineEnds("printRingForward(): 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, \n"
+                 "printRingReverse(): 0, 9, 8, 7, 6, 5, 4, 3, 2, 1, \n");
 const std::string kPrompt = "pick a value for k (ex 3): ";
-const std::string kTranscript = kRingLines + kPrompt +
-                                "deleteEveryKth() all done\n"
-                                "finished with 0\n"
-                                "OOPS!  the next and prev pointer are not the "
-                                "same... something is wrong\n" +
-                                kRingLines;
+const std::string kTranscript =
+    kRingLines + kPrompt +
+    withLineEnds("deleteEveryKth() all done\n"
+                 "finished with 0\n"
+                 "OOPS!  the next and prev pointer are not the "
+                 "same... something is wrong\n") +
+    kRingLines;
 
 struct Typed {
   const char *name;

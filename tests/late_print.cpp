@@ -20,32 +20,35 @@ void print(Moment moment) {
   printRingReverse(ring[0]);
 }
 
-// Prints its moment's ring as it is destroyed.
-class PrintsWhenDestroyed {
+// Prints its moment's ring as it is destroyed. The moment is no member:
+// MinGW-w64 may release a thread_local object's storage before its
+// destructor runs (GCC's emulated TLS), and a member would then be read from
+// released memory.
+template <Moment moment> class PrintsWhenDestroyed {
 public:
-  explicit PrintsWhenDestroyed(Moment moment) : moment_(moment) {}
-  ~PrintsWhenDestroyed() { print(moment_); }
+  PrintsWhenDestroyed() = default;
+  ~PrintsWhenDestroyed() { print(moment); }
   PrintsWhenDestroyed(const PrintsWhenDestroyed &) = delete;
   PrintsWhenDestroyed &operator=(const PrintsWhenDestroyed &) = delete;
-
-private:
-  Moment moment_;
 };
 
 // Made before main registers its atexit handler, so destroyed after it runs.
-const PrintsWhenDestroyed atStaticDestruction(Moment::StaticDestructor);
+const PrintsWhenDestroyed<Moment::StaticDestructor> atStaticDestruction{};
 
 void secondThread() {
-  thread_local const PrintsWhenDestroyed before(
-      Moment::SecondThreadLocalMadeBeforeItsFirstPrint);
+  thread_local const PrintsWhenDestroyed<
+      Moment::SecondThreadLocalMadeBeforeItsFirstPrint>
+      before{};
   print(Moment::InASecondThread);
-  thread_local const PrintsWhenDestroyed after(
-      Moment::SecondThreadLocalMadeAfterItsFirstPrint);
+  thread_local const PrintsWhenDestroyed<
+      Moment::SecondThreadLocalMadeAfterItsFirstPrint>
+      after{};
 }
 
 void thirdThread() {
-  thread_local const PrintsWhenDestroyed only(
-      Moment::ThirdThreadLocalThatMakesItsFirstPrint);
+  thread_local const PrintsWhenDestroyed<
+      Moment::ThirdThreadLocalThatMakesItsFirstPrint>
+      only{};
 }
 
 } // namespace
@@ -57,11 +60,13 @@ int main(int argc, char **argv) {
   if (argc > 1 && std::string_view(argv[1]) == "--only-after-main") {
     return 0;
   }
-  thread_local const PrintsWhenDestroyed before(
-      Moment::MainThreadLocalMadeBeforeItsFirstPrint);
+  thread_local const PrintsWhenDestroyed<
+      Moment::MainThreadLocalMadeBeforeItsFirstPrint>
+      before{};
   print(Moment::InMain);
-  thread_local const PrintsWhenDestroyed after(
-      Moment::MainThreadLocalMadeAfterItsFirstPrint);
+  thread_local const PrintsWhenDestroyed<
+      Moment::MainThreadLocalMadeAfterItsFirstPrint>
+      after{};
   std::thread(secondThread).join();
   std::thread(thirdThread).join();
   return 0;

@@ -18,17 +18,28 @@ std::string linesAt(const std::vector<Moment> &moments) {
   std::string text;
   for (const Moment moment : moments) {
     const std::vector<int> values = ringAt(moment);
-    text += forwardLine(values) + reverseLine(values);
+    text += withLineEnds(forwardLine(values) + reverseLine(values));
   }
   return text;
 }
 
+// Every moment, in the order its lines come out. MinGW-w64 destroys the main
+// thread's thread_local objects only after the atexit handlers and the static
+// destructors have run, though the standard has them destroyed first; the
+// test expects what a Windows user gets.
 std::string everyMoment() {
-  std::string text;
+  std::vector<Moment> moments;
+  moments.reserve(kMoments);
   for (int at = 0; at < kMoments; ++at) {
-    text += linesAt({static_cast<Moment>(at)});
+    moments.push_back(static_cast<Moment>(at));
   }
-  return text;
+#ifdef __MINGW32__
+  std::rotate(std::find(moments.begin(), moments.end(),
+                        Moment::MainThreadLocalMadeAfterItsFirstPrint),
+              std::find(moments.begin(), moments.end(), Moment::AtExitHandler),
+              moments.end());
+#endif
+  return linesAt(moments);
 }
 
 const std::vector<Moment> kAfterMain{Moment::AtExitHandler,
@@ -85,7 +96,7 @@ class EarlyPrinting : public testing::TestWithParam<EarlyProgram> {};
 
 TEST_P(EarlyPrinting, WritesFromAStaticConstructorLinkedBeforeTheLibrary) {
   Spawned program(GetParam().path);
-  expectTheseLinesAndAZeroStatus(program, GetParam().lines);
+  expectTheseLinesAndAZeroStatus(program, withLineEnds(GetParam().lines));
 }
 
 const std::string kOneNodeLine = forwardLine({4});

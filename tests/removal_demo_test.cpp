@@ -16,7 +16,8 @@ const std::string kPrompt = "ok (hit any key and enter) ?";
 
 std::string expectedTranscript() {
   std::ifstream file(RING_REMOVAL_TRANSCRIPT, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), {}};
+  const std::string text{std::istreambuf_iterator<char>(file), {}};
+  return withLineEnds(text);
 }
 
 // How much of the transcript is written when each pause begins.

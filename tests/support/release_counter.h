@@ -3,8 +3,20 @@
 #ifndef RING_TESTS_RELEASE_COUNTER_H
 #define RING_TESTS_RELEASE_COUNTER_H
 
+#include <gtest/gtest.h>
+
 #include <cstddef>
 #include <vector>
+
+// On Windows a DLL calls the operator delete of its own C++ runtime, and no
+// replacement in the program reaches it: a test there cannot see what
+// libring.dll releases. The static build on Windows checks the releases.
+#if defined(_WIN32) && defined(RING_SHARED)
+#define RING_SKIP_UNLESS_RELEASES_ARE_SEEN()                                   \
+  GTEST_SKIP() << "a program cannot watch what a Windows DLL releases"
+#else
+#define RING_SKIP_UNLESS_RELEASES_ARE_SEEN() static_cast<void>(0)
+#endif
 
 // The releases made while one call ran, of blocks that already existed when it
 // began. A released node's memory may be handed out and released again, by

@@ -3,6 +3,8 @@
 #ifndef RING_TESTS_SPAWNED_H
 #define RING_TESTS_SPAWNED_H
 
+#include "tests/support/emulator.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -12,13 +14,18 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 // Long enough for any sound run to finish; a hung program fails instead of
 // hanging the suite.
@@ -39,9 +46,34 @@ inline void PrintTo(Output output, std::ostream *os) {
 }
 
 // What the program starts with for SIGPIPE: the default, as from a shell, or
-// the test's own disposition, which ignores it.
+// the test's own disposition, which ignores it. Windows has no SIGPIPE: there
+// a write to a pipe whose reader is gone fails, as with Inherited.
 enum class Sigpipe { Default, Inherited };
 
+// text as our programs write it here. On Windows their standard streams are
+// text-mode ones, which write each line end as CRLF; elsewhere as it is.
+inline std::string withLineEnds(std::string_view text) {
+#ifdef _WIN32
+  std::string written;
+  for (const char c : text) {
+    if (c == '\n') {
+      written += '\r';
+    }
+    written += c;
+  }
+  return written;
+#else
+  return std::string(text);
+#endif
+}
+
+// The words that start command here: the emulator's first, when there is one.
+inline std::vector<std::string> startedHere(std::vector<std::string> command) {
+  command.insert(command.begin(), kEmulator.begin(), kEmulator.end());
+  return command;
+}
+
+#ifndef _WIN32
 // A program in a child process, its standard input a pipe of ours.
 class Spawned {
 public:
@@ -51,10 +83,10 @@ public:
 
   // command is the program and its arguments; each of setting, NAME=value,
   // takes the place of NAME in the environment the test was given.
-  explicit Spawned(std::vector<std::string> command,
-                   Output output = Output::Pipe,
+  explicit Spawned(std::vector<std::string> words, Output output = Output::Pipe,
                    Sigpipe sigpipe = Sigpipe::Default,
                    const std::vector<std::string> &settings = {}) {
+    std::vector<std::string> command = startedHere(std::move(words));
     // For the test itself: typing to a program that has stopped reading must
     // fail the write, not kill the test.
     std::signal(SIGPIPE, SIG_IGN);
@@ -276,5 +308,9 @@ private:
   std::string seen_;
   std::string errors_;
 };
+
+#else
+#include "tests/support/spawned_windows.h"
+#endif
 
 #endif
