@@ -2,16 +2,16 @@
 // the format state or locale of the stream it ends up on.
 //
 // The digits come from arithmetic on whole machine words, with no branch on
-// the sign or on the width past one digit, and no table: on a ring of mixed
-// values a branch on the width is a coin toss, and a table here would be a
-// symbol that a shared library exports or a consumer's library takes in.
-// A printer keeps several values in flight at once, as many as the chain
-// from a value to its stored digits leaves room for: that chain is kept
-// short, with every part taken from the magnitude directly and the width
-// counted beside the digits rather than from them.
+// the sign or on the width past one digit: on a ring of mixed values a
+// branch on the width is a coin toss. A printer keeps several values in
+// flight at once, as many as the chain from a value to its stored digits
+// leaves room for, so that chain is kept short: every part is taken from the
+// magnitude directly, and the width is counted beside the digits rather
+// than from them.
 #ifndef RING_DECIMAL_H
 #define RING_DECIMAL_H
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -41,6 +41,36 @@ inline std::uint64_t eightDigits(std::uint32_t high, std::uint32_t low) {
       (lanes * 103U >> 10U) & std::uint64_t{0x000F000F000F000F};
   // Eight lanes of 8 bits, each one digit.
   return tens | (lanes - tens * 10U) << 8U;
+}
+
+// Digit counts by bit length, for widthOf. The table lives in decimal.cpp,
+// so that it is one object of the library and no symbol that a shared
+// library exports or a consumer's takes in; marked hidden here too, so that
+// the code that reads it knows it is the library's own and reaches it
+// directly rather than through the global offset table.
+#if defined(__GNUC__)
+extern const std::array<std::uint64_t, 33> kWidthSteps
+    __attribute__((visibility("hidden")));
+#else
+extern const std::array<std::uint64_t, 33> kWidthSteps;
+#endif
+
+// The bits that v takes, 1 for 0. Precondition: v < 2^32.
+inline unsigned bitLength(std::uint32_t v) {
+#if defined(__GNUC__)
+  return 32U - static_cast<unsigned>(__builtin_clz(v | 1U));
+#else
+  unsigned bits = 1;
+  while ((v >>= 1U) != 0) {
+    ++bits;
+  }
+  return bits;
+#endif
+}
+
+// 1 to 10: the digits of v, with no branch.
+inline unsigned widthOf(std::uint32_t v) {
+  return static_cast<unsigned>((v + kWidthSteps[bitLength(v)]) >> 32U);
 }
 
 // Stores the eight bytes of word at at, the lowest byte first, whatever the
@@ -81,15 +111,13 @@ inline char *writeDecimal(char *at, int value) {
   const std::uint32_t tenThousands = magnitude / 10000U;
   const std::uint64_t tail = eightDigits(tenThousands - top * 10000U,
                                          magnitude - tenThousands * 10000U);
-  const unsigned headWidth =
-      static_cast<unsigned>(top != 0U) + static_cast<unsigned>(top >= 10U);
-  // Without a head, the tail's padding zeros are dropped; with one, none
-  // are.
-  unsigned tailWidth = 1;
-  for (std::uint32_t power = 10; power != 100000000U; power *= 10U) {
-    tailWidth += static_cast<unsigned>(magnitude >= power);
-  }
-  const unsigned tailZeros = 8U - tailWidth;
+  // With a head, all eight of the tail are digits; without, the tail's
+  // padding zeros are dropped.
+  const unsigned width = widthOf(magnitude);
+  const unsigned headWidth = width > 8U ? width - 8U : 0U;
+  // Arithmetic on headWidth rather than a second choice, which the compiler
+  // makes a branch.
+  const unsigned tailZeros = 8U + headWidth - width;
   const std::uint64_t head = (top / 10U | (top % 10U) << 8U) + 0x3030U;
 
   // The head first, then the tail over whatever of the head is padding,
@@ -100,7 +128,7 @@ inline char *writeDecimal(char *at, int value) {
   at[0] = static_cast<char>(headBytes & 0xFFU);
   at[1] = static_cast<char>(headBytes >> 8U);
   storeBytes(at + headWidth, (tail + kZeros) >> (8U * tailZeros));
-  return at + headWidth + 8U - tailZeros;
+  return at + width;
 }
 
 } // namespace ringlib::detail
