@@ -93,17 +93,14 @@ inline char *writeDecimal(char *at, int value) {
   const std::uint32_t magnitude = negative
                                       ? 0U - static_cast<std::uint32_t>(value)
                                       : static_cast<std::uint32_t>(value);
-  const auto sign = static_cast<unsigned>(negative);
-  // One digit, as in a demo's ring: the sign and the digit in one store,
-  // and a branch that such a ring always takes.
-  if (magnitude < 10U) {
-    const unsigned pair = (('0' + magnitude) << 8U | '-') >> (8U - 8U * sign);
-    at[0] = static_cast<char>(pair & 0xFFU);
-    at[1] = static_cast<char>(pair >> 8U);
-    return at + sign + 1;
-  }
   *at = '-';
-  at += sign;
+  at += static_cast<int>(negative);
+  // One digit, as on the demo's ring: a branch that such a ring always
+  // takes, and a ring of mixed values rarely.
+  if (magnitude < 10U) {
+    *at = static_cast<char>('0' + magnitude);
+    return at + 1;
+  }
 
   // The magnitude as a head of up to two digits (it is at most 21) and a
   // tail of eight, zero-padded.
