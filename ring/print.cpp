@@ -111,9 +111,14 @@ char *appendValue(char *piece, char *at, int value, std::string_view after) {
   return append(piece, at, {text, static_cast<std::size_t>(last - text)});
 }
 
+// cppcheck sees no use of the texts: they are read only inside walkAlong,
+// a template.
 struct Direction {
+  // cppcheck-suppress unusedStructMember
   std::string_view label;
+  // cppcheck-suppress unusedStructMember
   std::string_view headIsNull;
+  // cppcheck-suppress unusedStructMember
   std::string_view nullLinkAt;
   Node *Node::*link;
 };
