@@ -8,7 +8,9 @@
 
 #include <climits>
 #include <cstddef>
+#include <iterator>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 
