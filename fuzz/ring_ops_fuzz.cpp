@@ -1,6 +1,7 @@
 // Turns each input into a ring and a run of operations on it, and checks
 // every step against a plain list of the ring's nodes: well-formed rings stay
-// well formed, refusals change nothing, and every byte printed is predicted.
+// well formed, refusals change nothing, and every byte printed is predicted,
+// each line built with std::to_chars.
 //
 // Damaged shapes are built only where the walks stay finite: a null link may
 // be printed across, a self link is removed again before anything prints.
@@ -54,7 +55,19 @@ public:
     static const int kEdges[] = {INT_MIN, INT_MAX,    INT_MIN + 1, -1,
                                  0,       1000000000, -1000000000, 10};
     const unsigned b = byte();
-    return b >= 0xF8 ? kEdges[b - 0xF8] : static_cast<int>(b) - 128;
+    if (b >= 0xF8) {
+      return kEdges[b - 0xF8];
+    }
+    // Any int at all, from the next four bytes, low first: values of every
+    // width, for the printers' formatter.
+    if (b >= 0xF0) {
+      std::uint32_t any = 0;
+      for (unsigned shift = 0; shift < 32U; shift += 8U) {
+        any |= std::uint32_t{byte()} << shift;
+      }
+      return static_cast<int>(any);
+    }
+    return static_cast<int>(b) - 128;
   }
 
 private:
@@ -198,7 +211,7 @@ private:
     Node *victim = nodeAt(at);
     if (size() == 1) {
       expectRefused(victim);
-      expectOutput(out_, kLastNode + std::to_string(values_[0]) + "\n");
+      expectOutput(out_, kLastNode + decimalText(values_[0]) + "\n");
       return;
     }
     const int removed = values_[at];
@@ -226,7 +239,7 @@ private:
     const bool prev = link == &Node::prev;
     if (size() == 1) {
       expectOutput(out_,
-                   kLastNode + std::to_string(values_[at]) + "\n" + kCorrupt);
+                   kLastNode + decimalText(values_[at]) + "\n" + kCorrupt);
     } else {
       expectOutput(out_,
                    prev ? "deleteNote() ERROR: node->prev is null.. that's a "
@@ -260,8 +273,7 @@ private:
     Node *saved = target->*link;
     target->*link = target;
     expectRefused(target);
-    expectOutput(out_,
-                 kLastNode + std::to_string(values_[at]) + "\n" + kCorrupt);
+    expectOutput(out_, kLastNode + decimalText(values_[at]) + "\n" + kCorrupt);
     target->*link = saved;
   }
 
@@ -304,7 +316,7 @@ LongRing makeLongRing() {
     const std::uint32_t choice = pattern >> 16U;
     const int value = valueOfWidth(1 + choice % 11, choice / 11 % 2 == 1);
     ring.values.push_back(value);
-    items.push_back(std::to_string(value) + ", ");
+    items.push_back(decimalText(value) + ", ");
     line += items.back().size();
   }
   const std::size_t n = items.size();
@@ -402,7 +414,7 @@ private:
     print(from, reverse);
     nodes_[last].*link = saved;
 
-    const std::string value = std::to_string(nodes_[last].value);
+    const std::string value = decimalText(nodes_[last].value);
     const std::size_t whole = ring_.forward.size();
     const std::size_t length =
         (starts(reverse)[last] + whole - starts(reverse)[from]) % whole +

@@ -54,9 +54,14 @@ char *appendValue(char *piece, char *at, int value, std::string_view after) {
   return append(piece, at, {text, static_cast<std::size_t>(last - text)});
 }
 
+// cppcheck sees no use of the texts: they are read only inside walkAlong,
+// a template.
 struct Direction {
+  // cppcheck-suppress unusedStructMember
   std::string_view label;
+  // cppcheck-suppress unusedStructMember
   std::string_view headIsNull;
+  // cppcheck-suppress unusedStructMember
   std::string_view nullLinkAt;
   Node *Node::*link;
 };
@@ -69,12 +74,15 @@ constexpr Direction kReverse{
     "printRingReverse(): ", "printRingReverse() ERROR: head is null ",
     "printRingReverse() ERROR: found null prev pointer at ", &Node::prev};
 
-// The walk, over whichever buffer the line is built in.
-void walk(const Direction &way, const Node *head, char *const piece) {
+// The walk, over whichever buffer the line is built in. The link is a
+// template argument, so that each step is a load at a fixed offset: a link
+// held in a variable adds an index to the address of every step, and on a
+// ring of short values the steps are most of the time.
+template <Node *Node::*link>
+void walkAlong(const Direction &way, const Node *head, char *const piece) {
   char *const end = piece + kPiece;
-  // The write position and the link stay in locals: elsewhere, every store
-  // of a digit could alias them and they would be reloaded at every value.
-  Node *Node::*const link = way.link;
+  // The write position stays in a local: elsewhere, every store of a digit
+  // could alias it and it would be reloaded at every value.
   char *at = append(piece, piece, way.label);
   if (head == nullptr) {
     at = append(piece, at, way.headIsNull);
@@ -102,6 +110,14 @@ void walk(const Direction &way, const Node *head, char *const piece) {
   at = append(piece, at, "\n");
   std::cout.write(piece, at - piece);
   std::cout.flush();
+}
+
+void walk(const Direction &way, const Node *head, char *const piece) {
+  if (way.link == &Node::next) {
+    walkAlong<&Node::next>(way, head, piece);
+  } else {
+    walkAlong<&Node::prev>(way, head, piece);
+  }
 }
 
 void printRing(const Direction &way, const Node *head) {

@@ -11,7 +11,10 @@ namespace ringlib::detail {
 // initialiser of the standard streams has run: a static archive's objects
 // are initialised after the caller's, in link order. Each entry point makes
 // sure of the streams first.
-inline void ensureStandardStreams() {
+//
+// Static, so that each source file has its own: the local object of an
+// inline function would be a GNU unique symbol in the archive.
+static inline void ensureStandardStreams() {
   // Its construction is its whole purpose.
   // cppcheck-suppress unusedVariable
   static const std::ios_base::Init streams;

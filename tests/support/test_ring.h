@@ -6,6 +6,7 @@
 #include "ring/ring.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cstddef>
 #include <string>
@@ -14,6 +15,13 @@
 
 // A value printed in exactly chars characters, 1 to 11, negative where asked;
 // a width with no value of that sign gives its other one.
+// A value as the lines expect it, made by std::to_chars: a formatter that
+// shares nothing with the library's own.
+inline std::string decimalText(int value) {
+  char digits[16];
+  return {digits, std::to_chars(digits, digits + sizeof digits, value).ptr};
+}
+
 inline int valueOfWidth(std::size_t chars, bool negative) {
   static const int kByWidth[][2] = {{7, 7},
                                     {42, -5},
@@ -124,7 +132,7 @@ inline std::string ringLine(std::string_view label,
                             const std::vector<int> &values) {
   std::string line(label);
   for (int value : values) {
-    line += std::to_string(value) + ", ";
+    line += decimalText(value) + ", ";
   }
   return line + "\n";
 }
@@ -135,7 +143,7 @@ inline std::string cutLine(std::string_view label, std::string_view nullLinkAt,
                            const std::vector<int> &met) {
   std::string line = ringLine(label, met);
   line.pop_back();
-  return line.append(nullLinkAt) + std::to_string(met.back()) + "\n";
+  return line.append(nullLinkAt) + decimalText(met.back()) + "\n";
 }
 
 inline std::string forwardLine(const std::vector<int> &values) {
@@ -154,9 +162,9 @@ inline std::string reverseLine(std::vector<int> values) {
 // successor (the first of remaining), and the pause prompt.
 inline std::string removalLines(int removed,
                                 const std::vector<int> &remaining) {
-  return "deleteNote() deleting node with value = " + std::to_string(removed) +
+  return "deleteNote() deleting node with value = " + decimalText(removed) +
          "\ndeleteNote() returning next node with value = " +
-         std::to_string(remaining.front()) + "\n" + forwardLine(remaining) +
+         decimalText(remaining.front()) + "\n" + forwardLine(remaining) +
          reverseLine(remaining) + "ok (hit any key and enter) ?";
 }
 
