@@ -63,16 +63,15 @@ struct Direction {
   std::string_view headIsNull;
   // cppcheck-suppress unusedStructMember
   std::string_view nullLinkAt;
-  Node *Node::*link;
 };
 
 constexpr Direction kForward{
     "printRingForward(): ", "printRingForward() ERROR: head is null ",
-    "printRingForward() ERROR: found null next pointer at ", &Node::next};
+    "printRingForward() ERROR: found null next pointer at "};
 
 constexpr Direction kReverse{
     "printRingReverse(): ", "printRingReverse() ERROR: head is null ",
-    "printRingReverse() ERROR: found null prev pointer at ", &Node::prev};
+    "printRingReverse() ERROR: found null prev pointer at "};
 
 // The walk, over whichever buffer the line is built in. The link is a
 // template argument, so that each step is a load at a fixed offset: a link
@@ -112,14 +111,7 @@ void walkAlong(const Direction &way, const Node *head, char *const piece) {
   std::cout.flush();
 }
 
-void walk(const Direction &way, const Node *head, char *const piece) {
-  if (way.link == &Node::next) {
-    walkAlong<&Node::next>(way, head, piece);
-  } else {
-    walkAlong<&Node::prev>(way, head, piece);
-  }
-}
-
+template <Node *Node::*link>
 void printRing(const Direction &way, const Node *head) {
   detail::ensureStandardStreams();
   // No write here is formatted, so none would use the width up as a
@@ -130,14 +122,18 @@ void printRing(const Direction &way, const Node *head) {
   // main or the library itself, and nothing can pin it in memory. Not
   // zero-filled, since the walk writes every byte it hands over.
   const std::unique_ptr<char[]> piece(new char[kPiece]);
-  walk(way, head, piece.get());
+  walkAlong<link>(way, head, piece.get());
 }
 
 } // namespace
 
-void printRingForward(const Node *head) { printRing(kForward, head); }
+void printRingForward(const Node *head) {
+  printRing<&Node::next>(kForward, head);
+}
 
-void printRingReverse(const Node *head) { printRing(kReverse, head); }
+void printRingReverse(const Node *head) {
+  printRing<&Node::prev>(kReverse, head);
+}
 
 } // namespace v1
 } // namespace ringlib
