@@ -91,8 +91,8 @@ bool writeRefusal(const Node *temp) {
 
 Node *deleteNode(Node *temp) {
   detail::ensureStandardStreams();
-  // As a standard inserter would, whether or not anything is removed.
-  std::cout.width(0);
+  // Whether or not anything is removed.
+  detail::useUpWidth();
   if (writeRefusal(temp)) {
     return temp;
   }

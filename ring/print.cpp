@@ -114,9 +114,7 @@ void walkAlong(const Direction &way, const Node *head, char *const piece) {
 template <Node *Node::*link>
 void printRing(const Direction &way, const Node *head) {
   detail::ensureStandardStreams();
-  // No write here is formatted, so none would use the width up as a
-  // standard inserter does; left set, it would reach the caller's next one.
-  std::cout.width(0);
+  detail::useUpWidth();
   // Each line takes a buffer of its own and gives it back: the library keeps
   // nothing between calls, so nothing of it outlives a thread, the program's
   // main or the library itself, and nothing can pin it in memory. Not

@@ -4,6 +4,7 @@
 #define RING_STANDARD_STREAMS_H
 
 #include <ios>
+#include <iostream>
 
 namespace ringlib::detail {
 
@@ -18,6 +19,16 @@ static inline void ensureStandardStreams() {
   // Its construction is its whole purpose.
   // cppcheck-suppress unusedVariable
   static const std::ios_base::Init streams;
+}
+
+// No write of ours is formatted, so none uses up a width the caller set on
+// std::cout, as a standard inserter would; left set, it would reach the
+// caller's next one. It is written only when set, so that two threads
+// printing at once do not both write std::cout's state.
+static inline void useUpWidth() {
+  if (std::cout.width() != 0) {
+    std::cout.width(0);
+  }
 }
 
 } // namespace ringlib::detail
