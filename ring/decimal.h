@@ -47,8 +47,9 @@ inline std::uint64_t eightDigits(std::uint32_t high, std::uint32_t low) {
 // so that it is one object of the library and no symbol that a shared
 // library exports or a consumer's takes in; marked hidden here too, so that
 // the code that reads it knows it is the library's own and reaches it
-// directly rather than through the global offset table.
-#if defined(__GNUC__)
+// directly rather than through the global offset table. A DLL has no such
+// table, and its compilers know no visibility.
+#if defined(__GNUC__) && !defined(_WIN32) && !defined(__CYGWIN__)
 extern const std::array<std::uint64_t, 33> kWidthSteps
     __attribute__((visibility("hidden")));
 #else
