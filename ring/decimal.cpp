@@ -4,7 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace ringlib::detail {
+namespace ringlib {
+inline namespace v1 {
+namespace detail {
 namespace {
 
 // Entry b is for the magnitudes of exactly b bits, 2^(b-1) to 2^b - 1. They
@@ -46,4 +48,6 @@ static_assert((kSteps[32] + 2147483648U) >> 32U == 10,
 
 const std::array<std::uint64_t, 33> kWidthSteps = kSteps;
 
-} // namespace ringlib::detail
+} // namespace detail
+} // namespace v1
+} // namespace ringlib

@@ -2,7 +2,8 @@
 // the format state or locale of the stream it ends up on.
 //
 // The digits come from arithmetic on whole machine words, with no branch on
-// the sign or on the width past one digit: on a ring of mixed values a
+// the sign or on the width past one digit (with g++ and clang, whose builtin
+// gives the bit length): on a ring of mixed values a
 // branch on the width is a coin toss. A printer keeps several values in
 // flight at once, as many as the chain from a value to its stored digits
 // leaves room for, so that chain is kept short: every part is taken from the
@@ -17,7 +18,9 @@
 #include <cstring>
 #include <limits>
 
-namespace ringlib::detail {
+namespace ringlib {
+inline namespace v1 {
+namespace detail {
 
 // "-2147483648": the most characters a value takes.
 constexpr std::ptrdiff_t kLongestDecimal =
@@ -129,6 +132,8 @@ inline char *writeDecimal(char *at, int value) {
   return at + width;
 }
 
-} // namespace ringlib::detail
+} // namespace detail
+} // namespace v1
+} // namespace ringlib
 
 #endif

@@ -6,7 +6,9 @@
 #include <ios>
 #include <iostream>
 
-namespace ringlib::detail {
+namespace ringlib {
+inline namespace v1 {
+namespace detail {
 
 // A caller's static constructor may print before this library's own
 // initialiser of the standard streams has run: a static archive's objects
@@ -31,6 +33,8 @@ static inline void useUpWidth() {
   }
 }
 
-} // namespace ringlib::detail
+} // namespace detail
+} // namespace v1
+} // namespace ringlib
 
 #endif

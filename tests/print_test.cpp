@@ -390,10 +390,11 @@ private:
   std::vector<std::pair<std::thread::id, std::string>> writes_;
 };
 
-// Two threads print lines several pieces long at once. What each thread
-// hands to the stream, put together, is exactly its own lines in order: the
-// other thread never writes into its pieces. Where one thread's pieces fall
-// between the other's is not checked; that is the stream's business.
+// Two threads print lines several pieces long at once, each with both
+// printers in turn, out of step with the other. What each thread hands to the
+// stream, put together, is exactly its own lines in order: the other thread
+// never writes into its pieces. Where one thread's pieces fall between the
+// other's is not checked; that is the stream's business.
 TEST(Printers, InTwoThreadsAtOnceNeitherCorruptsTheOthersLines) {
   const std::vector<int> values = filler(3 * kPiece);
   TestRing ring = TestRing::linked(values);
@@ -401,16 +402,17 @@ TEST(Printers, InTwoThreadsAtOnceNeitherCorruptsTheOthersLines) {
 
   WritesByThread out;
   std::atomic<int> ready{0};
-  const auto printing = [&ready](void (*print)(const Node *), Node *head) {
+  const auto printing = [&ready, &ring](bool forwardFirst) {
     ready.fetch_add(1);
     while (ready.load() < 2) {
     }
     for (int i = 0; i < kLines; ++i) {
-      print(head);
+      (i % 2 == 0) == forwardFirst ? printRingForward(ring[0])
+                                   : printRingReverse(ring[0]);
     }
   };
-  std::thread one(printing, printRingForward, ring[0]);
-  std::thread two(printing, printRingReverse, ring[0]);
+  std::thread one(printing, true);
+  std::thread two(printing, false);
   const std::thread::id oneId = one.get_id();
   const std::thread::id twoId = two.get_id();
   one.join();
@@ -419,11 +421,12 @@ TEST(Printers, InTwoThreadsAtOnceNeitherCorruptsTheOthersLines) {
   std::string oneExpected;
   std::string twoExpected;
   for (int i = 0; i < kLines; ++i) {
-    oneExpected += forwardLine(values);
-    twoExpected += reverseLine(values);
+    const bool even = i % 2 == 0;
+    oneExpected += even ? forwardLine(values) : reverseLine(values);
+    twoExpected += even ? reverseLine(values) : forwardLine(values);
   }
-  EXPECT_TRUE(out.of(oneId) == oneExpected) << "the forward thread's lines";
-  EXPECT_TRUE(out.of(twoId) == twoExpected) << "the reverse thread's lines";
+  EXPECT_TRUE(out.of(oneId) == oneExpected) << "the first thread's lines";
+  EXPECT_TRUE(out.of(twoId) == twoExpected) << "the second thread's lines";
 }
 
 } // namespace
