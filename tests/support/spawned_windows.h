@@ -55,12 +55,20 @@ public:
       break;
     }
 
-    std::string line = commandLine(command);
     std::string environment = environmentWith(settings);
     PROCESS_INFORMATION started{};
-    const BOOL created =
-        CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0,
-                       environment.data(), nullptr, &startup, &started);
+    BOOL created = FALSE;
+    // Wine, with many test programs starting at once, has now and then failed
+    // a start with an internal error (1359) that said nothing of the program:
+    // such a start is tried again, up to three times in all.
+    for (int tries = 3; tries > 0 && !created; --tries) {
+      std::string line = commandLine(command); // CreateProcess may change it
+      created = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0,
+                               environment.data(), nullptr, &startup, &started);
+      if (!created && GetLastError() != ERROR_INTERNAL_ERROR) {
+        break;
+      }
+    }
     EXPECT_TRUE(created) << command[0] << ": error " << GetLastError();
     if (created) {
       CloseHandle(started.hThread);
