@@ -11,8 +11,7 @@ include(CMakePackageConfigHelpers)
 
 set(ring_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/ring)
 
-# INCLUDES DESTINATION gives ring::ring its include folder with no file-set
-# block, which CMake before 3.23 would skip.
+# INCLUDES DESTINATION puts the installed include folder on ring::ring.
 install(TARGETS ring EXPORT ringTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime

@@ -1,11 +1,8 @@
 // Prints at every moment of its life at which a program may still call the
 // library: in main, in a second thread, in thread_local destructors of three
-// threads, in an atexit handler and in a static destructor; with
-// --only-after-main, in the last two alone. Each thread's prints come before
-// and after its first one, and from thread_local objects made before and
-// after it, so that anything the library kept for a thread, taken at its
-// first print and given back with its thread_local objects, would show.
-// late_print_test runs it.
+// threads (made before and after each thread's first print), in an atexit
+// handler and in a static destructor; with --only-after-main, in the last
+// two alone. late_print_test runs it.
 #include "ring/ring.h"
 #include "tests/support/moments.h"
 #include "tests/support/test_ring.h"
