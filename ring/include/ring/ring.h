@@ -14,7 +14,7 @@
 
 #if !defined(__cplusplus) || (__cplusplus < 201103L && !defined(_MSVC_LANG))
 #error "<ring/ring.h> needs C++11 or later"
-#endif
+#else // The rest would only add errors of its own to the message.
 
 // RING_SHARED is defined, by the build and for every consumer, when the
 // library is a shared one; a static library exports nothing of its own, so
@@ -97,4 +97,6 @@ using ringlib::printRingForward;
 using ringlib::printRingReverse;
 #endif
 
-#endif
+#endif // C++11 or later
+
+#endif // RING_RING_H
