@@ -1,0 +1,16 @@
+#include "calls.h"
+
+#include <ring/ring.h>
+
+void printWithVersion2() {
+  Node a(1);
+  Node b(2);
+  Node c(3);
+  a.next = &b;
+  b.next = &c;
+  c.next = &a;
+  a.prev = &c;
+  b.prev = &a;
+  c.prev = &b;
+  printRingForward(&a);
+}
