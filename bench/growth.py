@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """How the cost per node grows with the ring, drawn as an SVG.
 
 Measures ns per node of both printers, both yardsticks and the walk alone,
@@ -7,7 +7,9 @@ digits, twice: with the nodes allocated in ring order, and shuffled in
 memory, where every step of the walk is a cache miss once the ring
 outgrows the caches. Each figure is the fastest of several repetitions in
 one process per ring; each process builds only its own ring. Progress goes
-to stderr; the whole takes about three minutes. Needs python3-matplotlib.
+to stderr; the whole takes about four minutes. Needs Debian's
+python3-matplotlib, which serves /usr/bin/python3 whatever python3 comes
+first on the PATH.
 
     bench/growth.py [path/to/print_bench] [out.svg]
 """
@@ -75,11 +77,14 @@ for layout in layouts:
 
 plt.rcParams["svg.hashsalt"] = "ring"
 fig, axes = plt.subplots(1, 2, figsize=(11, 4.5), sharey=True)
+# Both printers cost nearly the same: a line style and marker of each way's
+# own keep one from hiding the other.
+styles = [("-", "o"), ("--", "x"), (":", "s"), ("-.", "^"), ("-", "d")]
 for axis, (layout, title) in zip(axes, layouts.items()):
-    for way in present:
+    for way, (line, marker) in zip(present, styles):
         points = figures[(layout, way)]
-        axis.plot(list(points), list(points.values()), marker="o",
-                  label=ways[way])
+        axis.plot(list(points), list(points.values()), linestyle=line,
+                  marker=marker, fillstyle="none", label=ways[way])
     axis.set_xscale("log")
     axis.set_yscale("log")
     axis.set_title(title)
