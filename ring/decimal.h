@@ -31,7 +31,7 @@
 // Every target of MSVC is little-endian.
 #define RING_DECIMAL_LITTLE_ENDIAN 1
 #else
-#error "decimal.h: the byte order is unknown; define __BYTE_ORDER__"
+#error "decimal.h: the byte order of this target is unknown"
 #endif
 
 #if defined(__GNUC__) && !defined(RING_DECIMAL_PORTABLE)
