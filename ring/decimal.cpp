@@ -4,6 +4,19 @@
 #include <cstddef>
 #include <cstdint>
 
+// The table is read from callers' static constructors, which may run before
+// any dynamic initialiser of the library: it must be set when the program
+// is loaded, and the compiler is asked to refuse it otherwise.
+#if defined(__cpp_constinit)
+#define RING_CONSTINIT constinit
+#elif defined(__clang__)
+#define RING_CONSTINIT [[clang::require_constant_initialization]]
+#elif defined(__GNUC__) && __GNUC__ >= 10
+#define RING_CONSTINIT __constinit
+#else
+#define RING_CONSTINIT
+#endif
+
 namespace ringlib {
 inline namespace v1 {
 namespace detail {
@@ -46,7 +59,7 @@ static_assert((kSteps[32] + 2147483648U) >> 32U == 10,
 
 } // namespace
 
-const std::array<std::uint64_t, 33> kWidthSteps = kSteps;
+RING_CONSTINIT const std::array<std::uint64_t, 33> kWidthSteps = kSteps;
 
 } // namespace detail
 } // namespace v1

@@ -2,13 +2,14 @@
 // the format state or locale of the stream it ends up on.
 //
 // The digits come from arithmetic on whole machine words, with no branch on
-// the sign or on the width past one digit (with g++ and clang, whose builtin
-// gives the bit length): on a ring of mixed values a
-// branch on the width is a coin toss. A printer keeps several values in
-// flight at once, as many as the chain from a value to its stored digits
-// leaves room for, so that chain is kept short: every part is taken from the
-// magnitude directly, and the width is counted beside the digits rather
-// than from them.
+// the sign, nor on the width past one digit where a builtin counts the bits:
+// on a ring of mixed values a branch on the width is a coin toss. Every part is
+// taken from the magnitude directly, and the width is counted beside the digits
+// rather than from them, so that the chain from a value to its stored digits
+// stays short.
+//
+// RING_DECIMAL_PORTABLE, for the tests alone, takes the branches that
+// compilers without the GNU builtins take.
 #ifndef RING_DECIMAL_H
 #define RING_DECIMAL_H
 
@@ -18,9 +19,35 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__BYTE_ORDER__)
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define RING_DECIMAL_LITTLE_ENDIAN 1
+#elif __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+#define RING_DECIMAL_LITTLE_ENDIAN 0
+#else
+#error "decimal.h: a byte order neither little- nor big-endian"
+#endif
+#elif defined(_MSC_VER)
+// Every target of MSVC is little-endian.
+#define RING_DECIMAL_LITTLE_ENDIAN 1
+#else
+#error "decimal.h: the byte order of this target is unknown"
+#endif
+
+#if defined(__GNUC__) && !defined(RING_DECIMAL_PORTABLE)
+#define RING_DECIMAL_BUILTINS 1
+#else
+#define RING_DECIMAL_BUILTINS 0
+#endif
+
 namespace ringlib {
 inline namespace v1 {
 namespace detail {
+
+// The lanes, the width table and __builtin_clz are all cut for 32 bits.
+static_assert(std::numeric_limits<int>::digits == 31 &&
+                  std::numeric_limits<unsigned>::digits == 32,
+              "int and unsigned must be 32 bits");
 
 // "-2147483648": the most characters a value takes.
 constexpr std::ptrdiff_t kLongestDecimal =
@@ -61,7 +88,7 @@ extern const std::array<std::uint64_t, 33> kWidthSteps;
 
 // The bits that v takes, 1 for 0. Precondition: v < 2^32.
 inline unsigned bitLength(std::uint32_t v) {
-#if defined(__GNUC__)
+#if RING_DECIMAL_BUILTINS
   return 32U - static_cast<unsigned>(__builtin_clz(v | 1U));
 #else
   unsigned bits = 1;
@@ -80,10 +107,16 @@ inline unsigned widthOf(std::uint32_t v) {
 // Stores the eight bytes of word at at, the lowest byte first, whatever the
 // machine's byte order.
 inline void storeBytes(char *at, std::uint64_t word) {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-  word = __builtin_bswap64(word);
-#endif
+#if RING_DECIMAL_LITTLE_ENDIAN && !defined(RING_DECIMAL_PORTABLE)
   std::memcpy(at, &word, sizeof word);
+#elif RING_DECIMAL_BUILTINS
+  word = __builtin_bswap64(word);
+  std::memcpy(at, &word, sizeof word);
+#else
+  for (unsigned byte = 0; byte < sizeof word; ++byte) {
+    at[byte] = static_cast<char>(word >> (8U * byte) & 0xFFU);
+  }
+#endif
 }
 
 // Writes value in decimal at at and returns the end of what it wrote.

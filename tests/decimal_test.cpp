@@ -88,18 +88,16 @@ TEST_P(Decimal, WritesTheTextAndEndsRightAfterItWithinItsRoom) {
   constexpr auto kRoom = static_cast<std::size_t>(kLongestDecimal);
   const std::string guard(kGuard, '#');
   std::string buffer(kRoom + kGuard, '#');
-  char *end = writeDecimal(buffer.data(), GetParam().value);
-  ASSERT_GE(end, buffer.data());
-  ASSERT_LE(end, buffer.data() + kRoom);
-  EXPECT_EQ(std::string_view(buffer.data(),
-                             static_cast<std::size_t>(end - buffer.data())),
-            GetParam().text);
+  const auto length = static_cast<std::ptrdiff_t>(GetParam().text.size());
+  const char *end = writeDecimal(buffer.data(), GetParam().value);
+  ASSERT_EQ(end - buffer.data(), length);
+  EXPECT_EQ(buffer.substr(0, GetParam().text.size()), GetParam().text);
   EXPECT_EQ(buffer.substr(kRoom), guard);
 
   const auto exact = std::make_unique<char[]>(kRoom);
   end = writeDecimal(exact.get(), GetParam().value);
-  EXPECT_EQ(std::string_view(exact.get(),
-                             static_cast<std::size_t>(end - exact.get())),
+  ASSERT_EQ(end - exact.get(), length);
+  EXPECT_EQ(std::string_view(exact.get(), GetParam().text.size()),
             GetParam().text);
 }
 

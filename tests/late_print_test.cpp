@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -82,10 +85,21 @@ TEST(LatePrinting, WritesEveryLineWhenTheMainThreadFirstPrintsAfterMain) {
   expectTheseLinesAndAZeroStatus(program, linesAt(kAfterMain));
 }
 
+// early_print.expected holds the ring line and then the refusal, in the
+// order the program without RING_EARLY_REMOVAL_FIRST writes them.
+std::string earlyLines(bool removalFirst) {
+  std::ifstream file(RING_EARLY_PRINT_EXPECTED, std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(file), {}};
+  const std::size_t forwardEnd = text.find('\n') + 1;
+  const std::string forward = text.substr(0, forwardEnd);
+  const std::string refusal = text.substr(forwardEnd);
+  return withLineEnds(removalFirst ? refusal + forward : forward + refusal);
+}
+
 struct EarlyProgram {
   const char *name;
   const char *path;
-  std::string lines;
+  bool removalFirst;
 };
 
 void PrintTo(const EarlyProgram &program, std::ostream *os) {
@@ -95,20 +109,18 @@ void PrintTo(const EarlyProgram &program, std::ostream *os) {
 class EarlyPrinting : public testing::TestWithParam<EarlyProgram> {};
 
 TEST_P(EarlyPrinting, WritesFromAStaticConstructorLinkedBeforeTheLibrary) {
+  const std::string expected = earlyLines(GetParam().removalFirst);
+  ASSERT_EQ(std::count(expected.begin(), expected.end(), '\n'), 2)
+      << "not two lines: " RING_EARLY_PRINT_EXPECTED;
   Spawned program(GetParam().path);
-  expectTheseLinesAndAZeroStatus(program, withLineEnds(GetParam().lines));
+  expectTheseLinesAndAZeroStatus(program, expected);
 }
-
-const std::string kOneNodeLine = forwardLine({4});
-const std::string kOneNodeRefused =
-    "deleteNote() WARNING: cannot delete the last node: value 4\n";
 
 INSTANTIATE_TEST_SUITE_P(
     CallersStaticConstructor, EarlyPrinting,
-    testing::Values(EarlyProgram{"PrinterFirst", RING_EARLY_PRINT_FIRST_PATH,
-                                 kOneNodeLine + kOneNodeRefused},
-                    EarlyProgram{"RemovalFirst", RING_EARLY_REMOVAL_FIRST_PATH,
-                                 kOneNodeRefused + kOneNodeLine}),
+    testing::Values(
+        EarlyProgram{"PrinterFirst", RING_EARLY_PRINT_FIRST_PATH, false},
+        EarlyProgram{"RemovalFirst", RING_EARLY_REMOVAL_FIRST_PATH, true}),
     testing::PrintToStringParamName());
 
 #ifdef RING_VALGRIND_PATH
