@@ -18,6 +18,7 @@ export class RingReader {
     this.draw = draw;
     this.partial = '';
     this.forward = null;
+    this.reverse = null;
     this.leaving = null;
   }
 
@@ -25,13 +26,11 @@ export class RingReader {
     const lines = (this.partial + text).split('\n');
     this.partial = lines.pop();
     lines.forEach((line) => this.line(line));
-    // The pause prompt has no line end: it shows at once.
-    if (this.partial.endsWith(PAUSE)) {
-      this.partial = this.partial.slice(0, -PAUSE.length);
-    }
   }
 
-  line(text) {
+  line(whole) {
+    // The pause prompt has no line end: what follows the pause joins it.
+    const text = whole.split(PAUSE).at(-1);
     const removing = text.match(/^deleteNote\(\) deleting node with value = (-?\d+)$/);
     if (removing) {
       this.leaving = Number(removing[1]);
