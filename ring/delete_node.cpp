@@ -18,7 +18,7 @@ void unlink(const Node *temp) {
   temp->next->prev = temp->prev;
 }
 
-void relink(Node *temp) {
+[[maybe_unused]] void relink(Node *temp) {
   temp->prev->next = temp;
   temp->next->prev = temp;
 }
@@ -87,6 +87,14 @@ bool writeRefusal(const Node *temp) {
   return false;
 }
 
+void showRemoval(const Node *temp, const Node *next) {
+  writeLine("deleteNote() deleting node with value = ", temp->value);
+  writeLine("deleteNote() returning next node with value = ", next->value);
+  printRingForward(next);
+  printRingReverse(next);
+  awaitAcknowledgement();
+}
+
 } // namespace
 
 Node *deleteNode(Node *temp) {
@@ -99,18 +107,19 @@ Node *deleteNode(Node *temp) {
 
   Node *const next = temp->next;
   unlink(temp);
+#ifdef __cpp_exceptions
   // Any write, and the read at the pause, may throw: temp is released only
   // once none can, and a throw puts it back on the ring as it was.
   try {
-    writeLine("deleteNote() deleting node with value = ", temp->value);
-    writeLine("deleteNote() returning next node with value = ", next->value);
-    printRingForward(next);
-    printRingReverse(next);
-    awaitAcknowledgement();
+    showRemoval(temp, next);
   } catch (...) {
     relink(temp);
     throw;
   }
+#else
+  // Built without exceptions, a stream that would throw ends the program.
+  showRemoval(temp, next);
+#endif
   delete temp;
   return next;
 }

@@ -157,6 +157,15 @@ TEST(DeleteNode, LeavesTheOtherOfTwoNodesLinkedToItself) {
   EXPECT_EQ(one.released.count(one.removed), 1);
 }
 
+#ifndef __cpp_exceptions
+
+TEST(DeleteNode, PutsTheNodeBackUnreleasedWhenAStreamThrows) {
+  GTEST_SKIP() << "built without exceptions: a stream that would throw ends "
+                  "the program";
+}
+
+#else
+
 // A caller may ask std::cout to throw when a write or a flush fails, and
 // std::cin to throw at the end of input. Wherever deleteNode meets the throw,
 // the ring must come back as it was, the node on it and unreleased.
@@ -248,6 +257,8 @@ INSTANTIATE_TEST_SUITE_P(
         ThrowPoint{"TheReadOfTheKeyAtThePause", "", Failing::Writes,
                    std::ios::failbit}),
     testing::PrintToStringParamName());
+
+#endif
 
 struct Acknowledgement {
   const char *name;

@@ -5,18 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <climits>
 #include <cstddef>
 #include <iostream>
-#include <mutex>
 #include <new>
 #include <streambuf>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
+
+#ifndef RING_TESTS_WITHOUT_THREADS
+#include <atomic>
+#include <mutex>
+#include <thread>
+#endif
 
 namespace {
 
@@ -349,6 +352,14 @@ TEST(Node, StartsOnNoRingWhateverItsStorageHeldBefore) {
   EXPECT_EQ(node->prev, nullptr);
 }
 
+#ifdef RING_TESTS_WITHOUT_THREADS
+
+TEST(Printers, InTwoThreadsAtOnceNeitherCorruptsTheOthersLines) {
+  GTEST_SKIP() << "built without threads: this platform has none";
+}
+
+#else
+
 // Takes std::cout's place and keeps each write with the thread that made it;
 // safe to write to from several threads at once.
 class WritesByThread : public std::streambuf {
@@ -428,5 +439,7 @@ TEST(Printers, InTwoThreadsAtOnceNeitherCorruptsTheOthersLines) {
   EXPECT_TRUE(out.of(oneId) == oneExpected) << "the first thread's lines";
   EXPECT_TRUE(out.of(twoId) == twoExpected) << "the second thread's lines";
 }
+
+#endif
 
 } // namespace

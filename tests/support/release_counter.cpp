@@ -108,7 +108,12 @@ void *operator new(std::size_t size) {
     recordAllocation(memory);
     return memory;
   }
+#ifdef __cpp_exceptions
   throw std::bad_alloc();
+#else
+  // As the standard library's own operator new does without exceptions.
+  std::abort();
+#endif
 }
 
 void operator delete(void *memory) noexcept {

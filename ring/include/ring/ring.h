@@ -84,7 +84,8 @@ RING_API void printRingReverse(const Node *head);
 // Only temp's own links are examined: temp->prev->next is trusted to be temp.
 // If a write to std::cout or the read from std::cin throws (a caller may set
 // exceptions() on either), temp is put back where it was, unreleased, and the
-// exception propagates: the ring is as it was before the call.
+// exception propagates: the ring is as it was before the call. Built without
+// exceptions (as for WASI), a stream that would throw ends the program.
 RING_NODISCARD RING_API Node *deleteNode(Node *temp);
 
 } // namespace v1

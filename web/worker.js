@@ -1,0 +1,82 @@
+// Runs one program of the page with the WASI shim. Its standard output and
+// error go to the page as they are written. Its standard input is either a
+// SharedArrayBuffer the page fills as lines are typed, on which a read
+// waits (Atomics.wait), or, where the page is not cross-origin isolated, the
+// lines typed so far: a read past them stops the run, and the page starts
+// it again with more.
+import { ConsoleStdout, Fd, WASI, wasi } from './browser_wasi_shim/index.js';
+import { HEADER_BYTES, RING_BYTES, TAKEN, WRITTEN } from './input.js';
+
+class NeedsInput extends Error {}
+
+class TypedLines extends Fd {
+  constructor(bytes) {
+    super();
+    this.bytes = bytes;
+    this.at = 0;
+  }
+
+  fd_fdstat_get() {
+    return { ret: 0, fdstat: new wasi.Fdstat(wasi.FILETYPE_CHARACTER_DEVICE, 0) };
+  }
+
+  fd_read(size) {
+    if (this.at === this.bytes.length) {
+      throw new NeedsInput();
+    }
+    const data = this.bytes.slice(this.at, this.at + size);
+    this.at += data.length;
+    return { ret: 0, data };
+  }
+}
+
+class SharedInput extends Fd {
+  constructor(buffer) {
+    super();
+    this.counts = new Int32Array(buffer, 0, 2);
+    this.ring = new Uint8Array(buffer, HEADER_BYTES, RING_BYTES);
+  }
+
+  fd_fdstat_get() {
+    return { ret: 0, fdstat: new wasi.Fdstat(wasi.FILETYPE_CHARACTER_DEVICE, 0) };
+  }
+
+  fd_read(size) {
+    const taken = Atomics.load(this.counts, TAKEN);
+    let written = Atomics.load(this.counts, WRITTEN);
+    while (written === taken) {
+      Atomics.wait(this.counts, WRITTEN, written);
+      written = Atomics.load(this.counts, WRITTEN);
+    }
+    const length = Math.min(size, written - taken);
+    const data = new Uint8Array(length);
+    for (let i = 0; i < length; ++i) {
+      data[i] = this.ring[(taken + i) % RING_BYTES];
+    }
+    Atomics.store(this.counts, TAKEN, taken + length);
+    return { ret: 0, data };
+  }
+}
+
+function output(stream) {
+  return new ConsoleStdout((bytes) => postMessage({ type: stream, bytes }));
+}
+
+function run({ name, module, shared, typed }) {
+  const input = shared ? new SharedInput(shared) : new TypedLines(typed);
+  const shim = new WASI([name], [], [input, output('stdout'), output('stderr')]);
+  try {
+    const instance = new WebAssembly.Instance(module, {
+      wasi_snapshot_preview1: shim.wasiImport,
+    });
+    postMessage({ type: 'exit', status: shim.start(instance) });
+  } catch (error) {
+    if (error instanceof NeedsInput) {
+      postMessage({ type: 'needs-input' });
+    } else {
+      postMessage({ type: 'error', message: String(error) });
+    }
+  }
+}
+
+onmessage = (event) => run(event.data);
