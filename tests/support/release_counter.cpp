@@ -133,8 +133,12 @@ void ReleaseCounter::start() {
   armed = true;
 }
 
-std::vector<const void *> ReleaseCounter::stop() {
-  armed = false;
+void ReleaseCounter::disarm() { armed = false; }
+
+bool ReleaseCounter::watching() { return armed; }
+
+std::vector<const void *> ReleaseCounter::Watch::stop() const {
+  disarm();
   if (bornDuringCall.overflowed || released.overflowed) {
     ADD_FAILURE() << "more than " << kCapacity
                   << " blocks allocated or released in one call";

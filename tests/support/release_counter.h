@@ -25,17 +25,31 @@
 class ReleaseCounter {
 public:
   template <class Call> explicit ReleaseCounter(Call call) {
-    start();
+    const Watch watch;
     call();
-    released_ = stop();
+    released_ = watch.stop();
   }
 
   int count(const void *address) const;
 
+  // Whether releases are being recorded now: only while a call runs.
+  static bool watching();
+
 private:
+  // Records for its own lifetime: a call that throws leaves recording off.
+  class Watch {
+  public:
+    Watch() { start(); }
+    ~Watch() { disarm(); }
+    Watch(const Watch &) = delete;
+    Watch &operator=(const Watch &) = delete;
+
+    // Empty-handed with a failed test when more was released than recorded.
+    std::vector<const void *> stop() const;
+  };
+
   static void start();
-  // Empty-handed with a failed test when more was released than recorded.
-  static std::vector<const void *> stop();
+  static void disarm();
 
   std::vector<const void *> released_;
 };
