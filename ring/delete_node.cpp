@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <iostream>
-#include <string>
 #include <string_view>
 
 namespace ringlib {
@@ -68,12 +67,9 @@ bool isContinuation(int byte) { return (byte & 0xC0) == 0x80; }
 
 // One character: its lead byte and then the continuation bytes it announces,
 // up to the first byte that is not one, which is left for the next reader.
+// End of input announces none.
 void takeCharacter() {
-  const int lead = std::cin.get();
-  if (lead == std::char_traits<char>::eof()) {
-    return;
-  }
-  for (int left = continuationsAnnounced(lead);
+  for (int left = continuationsAnnounced(std::cin.get());
        left > 0 && isContinuation(std::cin.peek()); --left) {
     std::cin.get();
   }
