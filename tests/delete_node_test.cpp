@@ -229,7 +229,7 @@ struct ThrowPoint {
   std::ios::iostate inputThrowsOn = std::ios::goodbit;
   std::string_view typed = "k\n";
   // Typed after the end of input.
-  std::string_view typedAfter = "";
+  std::string_view typedAfter{};
 };
 
 void PrintTo(const ThrowPoint &point, std::ostream *os) { *os << point.name; }

@@ -137,7 +137,7 @@ void ReleaseCounter::disarm() { armed = false; }
 
 bool ReleaseCounter::watching() { return armed; }
 
-std::vector<const void *> ReleaseCounter::Watch::stop() const {
+std::vector<const void *> ReleaseCounter::stop() {
   disarm();
   if (bornDuringCall.overflowed || released.overflowed) {
     ADD_FAILURE() << "more than " << kCapacity

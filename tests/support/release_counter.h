@@ -27,7 +27,7 @@ public:
   template <class Call> explicit ReleaseCounter(Call call) {
     const Watch watch;
     call();
-    released_ = watch.stop();
+    released_ = stop();
   }
 
   int count(const void *address) const;
@@ -43,13 +43,12 @@ private:
     ~Watch() { disarm(); }
     Watch(const Watch &) = delete;
     Watch &operator=(const Watch &) = delete;
-
-    // Empty-handed with a failed test when more was released than recorded.
-    std::vector<const void *> stop() const;
   };
 
   static void start();
   static void disarm();
+  // Empty-handed with a failed test when more was released than recorded.
+  static std::vector<const void *> stop();
 
   std::vector<const void *> released_;
 };
