@@ -79,7 +79,8 @@ void takeCharacter() {
 // left for the next reader, and end of input does not wait. Whitespace is
 // skipped even where the caller set std::noskipws, which would otherwise
 // take the Enter of an earlier line as the key. A stream that has failed is
-// neither read nor cleared: its state is the caller's.
+// neither read nor cleared, since each read's sentry stops at once: its
+// state is the caller's.
 void awaitAcknowledgement() {
   write("ok (hit any key and enter) ?");
   std::cout.flush();
