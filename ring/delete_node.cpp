@@ -47,15 +47,45 @@ void writeLine(std::string_view text, int value) {
   endLine();
 }
 
+// How many continuation bytes a UTF-8 lead byte announces, read from its
+// high bits alone. A continuation byte, and a byte that begins no sequence
+// (0xF8 to 0xFF), announce none: each is a key of one byte.
+int continuationsAnnounced(int lead) {
+  if (lead >= 0xF8) {
+    return 0;
+  }
+  if (lead >= 0xF0) {
+    return 3;
+  }
+  if (lead >= 0xE0) {
+    return 2;
+  }
+  return lead >= 0xC0 ? 1 : 0;
+}
+
+bool isContinuation(int byte) { return (byte & 0xC0) == 0x80; }
+
+// One character: its lead byte and then the continuation bytes it announces,
+// up to the first byte that is not one, which is left for the next reader.
+// End of input announces none.
+void takeCharacter() {
+  for (int left = continuationsAnnounced(std::cin.get());
+       left > 0 && isContinuation(std::cin.peek()); --left) {
+    std::cin.get();
+  }
+}
+
 // Any visible character and Enter will do; what follows it on the line is
 // left for the next reader, and end of input does not wait. Whitespace is
 // skipped even where the caller set std::noskipws, which would otherwise
-// take the Enter of an earlier line as the key.
+// take the Enter of an earlier line as the key. A stream that has failed is
+// neither read nor cleared, since each read's sentry stops at once: its
+// state is the caller's.
 void awaitAcknowledgement() {
   write("ok (hit any key and enter) ?");
   std::cout.flush();
   std::cin >> std::ws;
-  std::cin.get();
+  takeCharacter();
 }
 
 // Writes why temp must stay, if it must, and answers whether it must. The

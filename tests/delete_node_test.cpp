@@ -42,36 +42,53 @@ struct Refusal {
 
 void PrintTo(const Refusal &refusal, std::ostream *os) { *os << refusal.name; }
 
-class RefusedRemoval : public testing::TestWithParam<Refusal> {};
-
-TEST_P(RefusedRemoval, WritesItsMessageAndChangesReleasesAndReadsNothing) {
-  const Refusal &refusal = GetParam();
-  TestRing ring = refusal.linked ? TestRing::linked(refusal.values)
-                                 : TestRing::loose(refusal.values);
-  if (refusal.damage != nullptr) {
-    refusal.damage(ring);
+class RefusedRemoval : public testing::TestWithParam<Refusal> {
+protected:
+  RefusedRemoval()
+      : ring(GetParam().linked ? TestRing::linked(GetParam().values)
+                               : TestRing::loose(GetParam().values)) {
+    if (GetParam().damage != nullptr) {
+      GetParam().damage(ring);
+    }
+    target = GetParam().target < 0 ? nullptr : ring[GetParam().target];
   }
-  Node *target = refusal.target < 0 ? nullptr : ring[refusal.target];
+
+  TestRing ring;
+  Node *target = nullptr;
+};
+
+TEST_P(RefusedRemoval, WritesItsMessageAndChangesAndReadsNothing) {
   const auto before = snapshot(ring);
   TypedInput typed("x\n");
   CapturedOutput out;
 
-  Node *result = nullptr;
-  const ReleaseCounter released([&] { result = deleteNode(target); });
+  Node *const result = deleteNode(target);
 
-  EXPECT_EQ(out.text(), refusal.lines);
+  EXPECT_EQ(out.text(), GetParam().lines);
   EXPECT_EQ(out.flushes(), out.lineEnds());
   EXPECT_EQ(result, target);
   EXPECT_EQ(snapshot(ring), before);
-  for (const Node *node : ring.nodes()) {
-    EXPECT_EQ(released.count(node), 0);
-  }
   EXPECT_EQ(typed.unread(), "x\n");
 }
 
+TEST_P(RefusedRemoval, ReleasesNoNode) {
+  RING_SKIP_UNLESS_RELEASES_ARE_SEEN();
+  TypedInput typed("x\n");
+  CapturedOutput out;
+
+  const ReleaseCounter released(
+      [this] { static_cast<void>(deleteNode(target)); });
+
+  ASSERT_FALSE(ring.nodes().empty()) << "no node for the loop to check";
+  for (const Node *node : ring.nodes()) {
+    EXPECT_EQ(released.count(node), 0);
+  }
+}
+
 const Refusal kRefusals[] = {
+    // The caller's ring is beside the null it passed by mistake.
     {"NullArgument",
-     {},
+     {1, 2, 3},
      true,
      -1,
      nullptr,
@@ -165,10 +182,50 @@ TEST(DeleteNode, PutsTheNodeBackUnreleasedWhenAStreamThrows) {
 }
 
 #else
+// Feeds std::cin as a terminal does when the user ends input (Ctrl-D) and
+// types on: the stream meets its end after before, and only a reader that
+// reads on past that end gets after.
+class InputEndedBetween : public std::streambuf {
+public:
+  InputEndedBetween(std::string_view before, std::string_view after)
+      : typed_(std::string(before) + std::string(after)), end_(before.size()),
+        saved_(std::cin.rdbuf(this)) {
+    setg(typed_.data(), typed_.data(), typed_.data() + end_);
+    std::cin.clear();
+  }
+  ~InputEndedBetween() override {
+    std::cin.rdbuf(saved_);
+    std::cin.clear();
+  }
+  InputEndedBetween(const InputEndedBetween &) = delete;
+  InputEndedBetween &operator=(const InputEndedBetween &) = delete;
+
+  std::string unread() const {
+    return typed_.substr(static_cast<std::size_t>(gptr() - eback()));
+  }
+
+protected:
+  int_type underflow() override {
+    if (!ended_) {
+      ended_ = true;
+      return traits_type::eof();
+    }
+    setg(eback(), gptr(), typed_.data() + typed_.size());
+    return gptr() == egptr() ? traits_type::eof()
+                             : traits_type::to_int_type(*gptr());
+  }
+
+private:
+  std::string typed_;
+  std::size_t end_;
+  bool ended_ = false;
+  std::streambuf *saved_;
+};
 
 // A caller may ask std::cout to throw when a write or a flush fails, and
 // std::cin to throw at the end of input. Wherever deleteNode meets the throw,
-// the ring must come back as it was, the node on it and unreleased.
+// the ring must come back as it was, the node on it and unreleased, and
+// what was typed after that point must still be there to read.
 struct ThrowPoint {
   const char *name;
   // Output fails from the start of this text in the removal's transcript
@@ -176,8 +233,11 @@ struct ThrowPoint {
   std::string_view from;
   ThrowingOutput::Failing failing;
   // Where none of the output fails: the states on which std::cin throws, at
-  // an end of input that comes at the pause.
+  // an end of input that comes at the pause after typed.
   std::ios::iostate inputThrowsOn = std::ios::goodbit;
+  std::string_view typed = "k\n";
+  // Typed after the end of input.
+  std::string_view typedAfter{};
 };
 
 void PrintTo(const ThrowPoint &point, std::ostream *os) { *os << point.name; }
@@ -212,7 +272,7 @@ TEST_P(ThrowingRemoval, PutsTheNodeBackUnreleasedAndPassesTheExceptionOn) {
     ASSERT_NE(accepted, std::string::npos) << "not in the transcript";
   }
   const auto before = snapshot(ring);
-  TypedInput typed(outputFails ? "k\n" : "");
+  InputEndedBetween typed(point.typed, point.typedAfter);
   std::cin.exceptions(point.inputThrowsOn);
 
   bool threw = false;
@@ -232,7 +292,8 @@ TEST_P(ThrowingRemoval, PutsTheNodeBackUnreleasedAndPassesTheExceptionOn) {
   EXPECT_EQ(written, transcript.substr(0, accepted));
   EXPECT_EQ(snapshot(ring), before);
   EXPECT_EQ(released.count(three), 0);
-  EXPECT_EQ(typed.unread(), outputFails ? "k\n" : "");
+  EXPECT_EQ(typed.unread(), outputFails ? std::string(point.typed)
+                                        : std::string(point.typedAfter));
 }
 
 using Failing = ThrowingOutput::Failing;
@@ -253,9 +314,12 @@ INSTANTIATE_TEST_SUITE_P(
         ThrowPoint{"ThePrompt", "ok (hit", Failing::Writes},
         ThrowPoint{"TheFlushBeforeThePause", "", Failing::Flushes},
         ThrowPoint{"TheSkipOfWhitespaceAtThePause", "", Failing::Writes,
-                   std::ios::eofbit},
+                   std::ios::eofbit, " \n\t", "k\n"},
         ThrowPoint{"TheReadOfTheKeyAtThePause", "", Failing::Writes,
-                   std::ios::failbit}),
+                   std::ios::failbit, "\n", "k\n"},
+        // A euro sign cut short by the end of input.
+        ThrowPoint{"TheReadOfAContinuationByteAtThePause", "", Failing::Writes,
+                   std::ios::eofbit, "\xE2\x82", "\xAC\n"}),
     testing::PrintToStringParamName());
 
 #endif
@@ -322,6 +386,84 @@ INSTANTIATE_TEST_SUITE_P(
                                     "\n \t k rest of line\n", " rest of line\n",
                                     false, true}),
     testing::PrintToStringParamName());
+
+// A key is one UTF-8 character: a lead byte, then as many continuation
+// bytes (10xxxxxx) as its high bits announce, up to the first byte that is
+// not one. A continuation byte on its own and a byte that begins no
+// sequence (0xF8 to 0xFF) are keys of one byte. No lead byte is refused for
+// the value it would spell: 0xC0 announces one continuation byte, as 0xC3
+// does.
+struct Key {
+  const char *name;
+  std::string typed;
+  std::string unread;
+  std::ios::iostate state = std::ios::goodbit;
+};
+
+void PrintTo(const Key &key, std::ostream *os) { *os << key.name; }
+
+class KeyOfAnyLength : public testing::TestWithParam<Key> {};
+
+TEST_P(KeyOfAnyLength, AnswersOnePauseAndLeavesTheBytesAfterIt) {
+  TestRing ring = TestRing::linked({1, 2, 3});
+  Node *const two = ring[1];
+  TypedInput typed(GetParam().typed);
+  const Removal one(ring, ring[0]);
+
+  EXPECT_EQ(one.result, two);
+  EXPECT_EQ(one.out.text(), removalLines(1, {2, 3}));
+  EXPECT_EQ(typed.unread(), GetParam().unread);
+  EXPECT_EQ(std::cin.rdstate(), GetParam().state);
+}
+
+// Most keys are followed by a continuation byte, which belongs to no key of
+// theirs and must stay.
+INSTANTIATE_TEST_SUITE_P(
+    DeleteNode, KeyOfAnyLength,
+    testing::Values(
+        Key{"OneByte", "k\x80\n", "\x80\n"},
+        Key{"TwoBytes", "\xC3\xA9\xA9\n", "\xA9\n"},          // U+00E9
+        Key{"ThreeBytes", "\xE2\x82\xAC\xAC\n", "\xAC\n"},    // U+20AC
+        Key{"FourBytes", "\xF0\x9F\x98\x80\x80\n", "\x80\n"}, // U+1F600
+        Key{"LowestThreeByteLead", "\xE0\xA0\x80\x80\n", "\x80\n"},
+        Key{"OverlongTwoByteLead", "\xC0\x80\x80\n", "\x80\n"},
+        Key{"LoneContinuationByte", "\xA9\xA9\n", "\xA9\n"},
+        Key{"CutShortThenAnotherKey", "\xE2\x82k\n", "k\n"},
+        Key{"LeadByteThenAWholeCharacter", "\xF0\xC3\xA9\n", "\xC3\xA9\n"},
+        Key{"LowestByteThatBeginsNoSequence", "\xF8\x80\n", "\x80\n"},
+        Key{"HighestByte", "\xFF\x80\n", "\x80\n"},
+        Key{"WholeAtTheEndOfInput", "\xC3\xA9", ""},
+        Key{"CutShortByTheEndOfInput", "\xE2\x82", "", std::ios::eofbit}),
+    testing::PrintToStringParamName());
+
+// A caller's extraction that failed leaves std::cin failed, and that is the
+// caller's to mend: the pause reads nothing, so does not wait, and leaves
+// the state as it found it.
+TEST(DeleteNode, ReadsNothingAtThePauseAndKeepsTheStateOfACallersFailedRead) {
+  TestRing ring = TestRing::linked({1, 2, 3});
+  Node *const two = ring[1];
+  TypedInput typed(" x rest\n");
+  int number = 0;
+  std::cin >> number;
+  ASSERT_EQ(std::cin.rdstate(), std::ios::failbit);
+
+  const Removal one(ring, ring[0]);
+
+  EXPECT_EQ(one.result, two);
+  EXPECT_EQ(one.out.text(), removalLines(1, {2, 3}));
+  EXPECT_EQ(typed.unread(), "x rest\n");
+  EXPECT_EQ(std::cin.rdstate(), std::ios::failbit);
+}
+
+// A call that throws ends the watch all the same.
+TEST(ReleaseCounter, StopsWatchingWhenTheCallThrows) {
+  struct Thrown {};
+  try {
+    const ReleaseCounter released([] { throw Thrown{}; });
+  } catch (const Thrown &) {
+  }
+  EXPECT_FALSE(ReleaseCounter::watching());
+}
 
 // glibc's allocator hands a freed block straight back to the next request of
 // its size, so the second node below lands where the first one was. Where it

@@ -39,61 +39,67 @@ TEST(RemovalDemo, RunsStraightThroughWhenInputIsAtItsEnd) {
   EXPECT_EQ(demo.exitStatus(), 0);
 }
 
-// What is typed, and at which pause. Each pause takes one visible character
-// and leaves the rest of its line for the pauses after it, which then go on
-// with nothing more typed: "ab" at pause 3 answers pause 4 with its "b".
+// What is typed, at which pause, and how many pauses it answers. Each pause
+// takes one character, after any whitespace, and leaves the rest of its line
+// for the pauses after it, which then go on with nothing more typed: "ab" at
+// pause 3 answers pause 4 with its "b".
 struct Typing {
   std::size_t atPause; // counted from 1
   const char *text;
+  std::size_t answers;
 };
 
-const Typing kTyped[] = {
-    {1, "y\n"},   {2, "\n  k\n"}, {3, "ab\n"},
-    {5, "xyz\n"}, {8, "\t q\n"},  {9, "k\n"},
+struct Script {
+  const char *name;
+  std::vector<Typing> typed;
 };
 
-// What a pause takes from what was typed and not yet read: any whitespace,
-// then one character. False when no visible character was left to take, so
-// that the pause waits for the user.
-bool takeKey(std::string &unread) {
-  const std::size_t key = unread.find_first_not_of(" \t\n\v\f\r");
-  if (key == std::string::npos) {
-    unread.clear();
-    return false;
-  }
-  unread.erase(0, key + 1);
-  return true;
-}
+void PrintTo(const Script &script, std::ostream *os) { *os << script.name; }
 
-TEST(RemovalDemo, TakesOneKeyAtEachPauseAndLeavesTheRestOfTheLineForTheNext) {
+const Script kScripts[] = {
+    {"AsciiKeys",
+     {{1, "y\n", 1},
+      {2, "\n  k\n", 1},
+      {3, "ab\n", 2},
+      {5, "xyz\n", 3},
+      {8, "\t q\n", 1},
+      {9, "k\n", 1}}},
+    // U+00E9; U+20AC and U+1F600; a U+20AC cut short, then k; a lone
+    // continuation byte and a byte that begins no sequence; U+00E9 and
+    // U+20AC after a space.
+    {"Utf8Keys",
+     {{1, "\xC3\xA9\n", 1},
+      {2, "\xE2\x82\xAC\xF0\x9F\x98\x80\n", 2},
+      {4, "\xE2\x82k\n", 2},
+      {6, "\xA9\xF8\n", 2},
+      {8, " \xC3\xA9\xE2\x82\xAC\n", 2}}},
+};
+
+class Typed : public testing::TestWithParam<Script> {};
+
+TEST_P(Typed, TakesOneKeyAtEachPauseAndLeavesTheRestOfTheLineForTheNext) {
   const std::string transcript = expectedTranscript();
   const std::vector<std::size_t> ends = pauses(transcript);
   ASSERT_EQ(ends.size(), 9U);
   Spawned demo(RING_REMOVAL_DEMO_PATH);
-  const Typing *next = std::begin(kTyped);
-  std::string unread;
-  for (std::size_t pause = 1; pause <= ends.size(); ++pause) {
+  std::size_t pause = 1;
+  for (const Typing &typing : GetParam().typed) {
     SCOPED_TRACE("at pause " + std::to_string(pause));
+    ASSERT_EQ(typing.atPause, pause) << "the script types at another pause";
     const std::size_t end = ends[pause - 1];
-    const std::string seen = demo.readAtLeast(end);
-    if (takeKey(unread)) {
-      // It goes on by itself, with what is left of an earlier line.
-      ASSERT_EQ(seen.substr(0, end), transcript.substr(0, end));
-      continue;
-    }
-    ASSERT_EQ(seen, transcript.substr(0, end)) << "it went on with no key";
-    ASSERT_TRUE(next != std::end(kTyped) && next->atPause == pause)
-        << "nothing is typed where it waits";
-    demo.type(next->text);
-    unread += next->text;
-    ++next;
-    ASSERT_TRUE(takeKey(unread));
+    ASSERT_EQ(demo.readAtLeast(end), transcript.substr(0, end))
+        << "it went on with no key";
+    demo.type(typing.text);
+    pause += typing.answers;
   }
-  EXPECT_EQ(next, std::end(kTyped)) << "typed at a pause it went past";
+  EXPECT_EQ(pause, ends.size() + 1) << "the script leaves a pause unanswered";
   EXPECT_EQ(demo.output(transcript.size()), transcript);
   EXPECT_EQ(demo.errors(), "");
   EXPECT_EQ(demo.exitStatus(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(RemovalDemo, Typed, testing::ValuesIn(kScripts),
+                         testing::PrintToStringParamName());
 
 TEST(RemovalDemo, WaitsAtAPauseWhileNoKeyIsTyped) {
   const std::string transcript = expectedTranscript();

@@ -138,8 +138,12 @@ void ReleaseCounter::start() {
   armed = true;
 }
 
+void ReleaseCounter::disarm() { armed = false; }
+
+bool ReleaseCounter::watching() { return armed; }
+
 std::vector<const void *> ReleaseCounter::stop() {
-  armed = false;
+  disarm();
   if (bornDuringCall.overflowed || released.overflowed) {
     ADD_FAILURE() << "more than " << kCapacity
                   << " blocks allocated or released in one call";

@@ -25,15 +25,28 @@
 class ReleaseCounter {
 public:
   template <class Call> explicit ReleaseCounter(Call call) {
-    start();
+    const Watch watch;
     call();
     released_ = stop();
   }
 
   int count(const void *address) const;
 
+  // Whether releases are being recorded now: only while a call runs.
+  static bool watching();
+
 private:
+  // Records for its own lifetime: a call that throws leaves recording off.
+  class Watch {
+  public:
+    Watch() { start(); }
+    ~Watch() { disarm(); }
+    Watch(const Watch &) = delete;
+    Watch &operator=(const Watch &) = delete;
+  };
+
   static void start();
+  static void disarm();
   // Empty-handed with a failed test when more was released than recorded.
   static std::vector<const void *> stop();
 

@@ -78,8 +78,12 @@ RING_API void printRingReverse(const Node *head);
 // a message: null, or temp itself, is returned unchanged.
 //
 // The acknowledgement is one visible character read from std::cin, after
-// any whitespace; the rest of that line stays in std::cin for its next
-// reader. At end of input nothing is waited for.
+// any whitespace: a UTF-8 lead byte and the continuation bytes it announces,
+// up to the first byte that is not one, so that a stray byte or a sequence
+// cut short is a key of its own. The rest of that line stays in std::cin for
+// its next reader. At end of input nothing is waited for. After a failed
+// extraction of the caller's, nothing is read or waited for, and std::cin's
+// state is left as the caller's read left it, not cleared.
 //
 // Only temp's own links are examined: temp->prev->next is trusted to be temp.
 // If a write to std::cout or the read from std::cin throws (a caller may set
