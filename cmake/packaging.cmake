@@ -7,6 +7,13 @@
 set(ring_packaging_dir ${PROJECT_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${ring_packaging_dir})
 set(ring_debian_dir ${PROJECT_SOURCE_DIR}/packaging/debian)
+# The packages take their version from the changelog's first entry.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ring_debian_dir}/changelog)
+file(STRINGS ${ring_debian_dir}/changelog ring_debian_entry LIMIT_COUNT 1)
+if(NOT ring_debian_entry MATCHES "^ring-demo \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "packaging/debian/changelog begins '${ring_debian_entry}', "
+    "not with an entry for ring-demo ${PROJECT_VERSION}")
+endif()
 
 # Debian gzips man pages and changelogs at the highest level, with no name
 # or time stamp inside, so that each compressed file depends on its text
@@ -88,7 +95,7 @@ find_program(RING_DPKG_BUILDPACKAGE dpkg-buildpackage)
 if(RING_DPKG_BUILDPACKAGE)
   set(tree ${PROJECT_BINARY_DIR}/ring-demo-${PROJECT_VERSION})
   file(GLOB entries RELATIVE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/*)
-  # Nothing of a build folder, nor the folder that holds this one, goes in.
+  # Build folders stay out, this one above all: the copy lies in it.
   file(RELATIVE_PATH binary ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
   string(REGEX REPLACE "/.*" "" binary "${binary}")
   list(REMOVE_ITEM entries .git build ${binary})
@@ -119,8 +126,5 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
-# Folders made for the tarball are 0755 whatever the umask.
-set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE
-  OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_GENERATOR TGZ)
 include(CPack)
