@@ -32,9 +32,10 @@ install(FILES
   ${PROJECT_BINARY_DIR}/ringConfigVersion.cmake
   DESTINATION ${ring_cmake_dir} COMPONENT Development)
 
-# pkg-config finds the prefix from where ring.pc lies. An absolute folder is
+# pkg-config finds the prefix from where ring.pc lies, except under /usr,
+# the system's own prefix, which is named as it is. An absolute folder is
 # kept as it stands; a relative one is joined to the prefix.
-if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+if(CMAKE_INSTALL_PREFIX STREQUAL "/usr" OR IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
   set(ring_pc_prefix "${CMAKE_INSTALL_PREFIX}")
 else()
   file(RELATIVE_PATH ring_pc_up "/prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/prefix")

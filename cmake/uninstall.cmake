@@ -1,31 +1,28 @@
-# cmake --build DIR --target uninstall removes what cmake --install put in
-# place from this build folder, and nothing else.
-#
-# It does not read install_manifest.txt: cpack writes that file too, with
-# the paths its packages install to, and removing those would take away
-# files that dpkg owns. Instead, every plain cmake --install adds the files
-# it wrote to ring-installed.txt. An install into DESTDIR is a staging
-# install, which is how cpack makes its packages; neither is recorded.
-set(ring_install_record ${PROJECT_BINARY_DIR}/ring-installed.txt)
+# cmake --build DIR --target uninstall removes each file that DIR's last
+# cmake --install wrote, as its install_manifest.txt lists them, under the
+# DESTDIR that install was given; the folders it made are left.
+if(CMAKE_SCRIPT_MODE_FILE)
+  if(NOT EXISTS "${MANIFEST}")
+    message(FATAL_ERROR "No ${MANIFEST}: nothing was installed from this build folder")
+  endif()
+  file(STRINGS "${MANIFEST}" files)
+  set(destdir)
+  if(EXISTS "${DESTDIR_RECORD}")
+    file(READ "${DESTDIR_RECORD}" destdir)
+  endif()
+  foreach(file IN LISTS files)
+    message(STATUS "Removing: ${destdir}${file}")
+    file(REMOVE "${destdir}${file}")
+  endforeach()
+  return()
+endif()
 
-# Deferred to the end of the top folder, so that it runs after every other
-# install rule, for whichever component is installed.
-cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL install CODE "
-  if(\"\$ENV{DESTDIR}\" STREQUAL \"\" AND NOT CMAKE_INSTALL_PREFIX MATCHES \"/_CPack_Packages/\")
-    set(record [[${ring_install_record}]])
-    if(EXISTS \"\${record}\")
-      file(STRINGS \"\${record}\" recorded)
-    else()
-      set(recorded)
-    endif()
-    list(APPEND recorded \${CMAKE_INSTALL_MANIFEST_FILES})
-    list(REMOVE_DUPLICATES recorded)
-    list(JOIN recorded \"\\n\" text)
-    file(WRITE \"\${record}\" \"\${text}\\n\")
-  endif()" ALL_COMPONENTS)
+# The manifest names each file without DESTDIR, which is kept beside it.
+set(ring_destdir_record ${PROJECT_BINARY_DIR}/install_destdir.txt)
+install(CODE "file(WRITE [[${ring_destdir_record}]] \"\$ENV{DESTDIR}\")" ALL_COMPONENTS)
 
 add_custom_target(uninstall
-  COMMAND ${CMAKE_COMMAND} -DRECORD=${ring_install_record}
-    -P ${PROJECT_SOURCE_DIR}/packaging/uninstall.cmake
-  COMMENT "Removing what cmake --install put in place from this build folder"
+  COMMAND ${CMAKE_COMMAND} -DMANIFEST=${PROJECT_BINARY_DIR}/install_manifest.txt
+    -DDESTDIR_RECORD=${ring_destdir_record} -P ${CMAKE_CURRENT_LIST_FILE}
+  COMMENT "Removing what cmake --install wrote from this build folder"
   VERBATIM)

@@ -35,7 +35,7 @@ elseif(broken OR lost)
     "SOVERSION or undo the change:\n${report}")
 elseif(status)
   message(STATUS "The ABI grew, compatibly: add what was added to "
-    "packaging/libring${SOVERSION}.symbols, and take a new baseline:\n${report}")
+    "packaging/debian/libring${SOVERSION}.symbols, and take a new baseline:\n${report}")
 else()
   message(STATUS "The ABI is the baseline's")
 endif()
