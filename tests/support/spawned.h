@@ -27,12 +27,13 @@
 #include <unistd.h>
 #endif
 
-// Long enough for any sound run to finish; a hung program fails instead of
-// hanging the suite.
-constexpr int kPatienceMs = 10000;
+// Nothing here waits against a clock: a program that goes quiet is waited
+// for, however busy the machine. One that hangs fails by ctest's timeout,
+// which ends the program with the test: ctest kills the test's children too,
+// and on Windows the program is in a job that ends with the test.
 
 // More than any program here writes in a sound run: a program that prints
-// forever fails here, long before the suite's timeout.
+// forever fails here, long before ctest's timeout.
 constexpr std::size_t kMostOutput = std::size_t{16} << 20;
 
 // Where the program's standard output goes: a pipe that the test reads, the
@@ -177,8 +178,7 @@ public:
     }
   }
 
-  // Standard output until it holds at least bytes, or ends, or patience runs
-  // out.
+  // Standard output until it holds at least bytes, or ends.
   std::string readAtLeast(std::size_t bytes) {
     while (seen_.size() < bytes && readSome(out_, seen_, kMostOutput)) {
     }
@@ -271,20 +271,16 @@ private:
   }
 
   // False at the end of fd, and, with a failed test and the program ended,
-  // when it goes quiet for too long or into holds more than most bytes.
+  // when into holds more than most bytes.
   bool readSome(int fd, std::string &into, std::size_t most) {
     if (fd < 0 || failed_) {
       return false;
     }
-    pollfd ready{fd, POLLIN, 0};
-    if (poll(&ready, 1, kPatienceMs) <= 0) {
-      ADD_FAILURE() << "the program wrote nothing for " << kPatienceMs << " ms";
-      failed_ = true;
-      stop();
-      return false;
-    }
     char chunk[4096];
-    const ssize_t n = read(fd, chunk, sizeof chunk);
+    ssize_t n = 0;
+    do {
+      n = read(fd, chunk, sizeof chunk);
+    } while (n < 0 && errno == EINTR);
     if (n <= 0) {
       return false;
     }

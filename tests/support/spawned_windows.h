@@ -63,14 +63,20 @@ public:
     // such a start is tried again, up to three times in all.
     for (int tries = 3; tries > 0 && !created; --tries) {
       std::string line = commandLine(command); // CreateProcess may change it
-      created = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0,
-                               environment.data(), nullptr, &startup, &started);
+      created = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE,
+                               CREATE_SUSPENDED, environment.data(), nullptr,
+                               &startup, &started);
       if (!created && GetLastError() != ERROR_INTERNAL_ERROR) {
         break;
       }
     }
     EXPECT_TRUE(created) << command[0] << ": error " << GetLastError();
     if (created) {
+      // In the job before it runs a single instruction.
+      EXPECT_TRUE(
+          AssignProcessToJobObject(endedWithThisProcess(), started.hProcess))
+          << "error " << GetLastError();
+      ResumeThread(started.hThread);
       CloseHandle(started.hThread);
       process_ = started.hProcess;
     }
@@ -105,8 +111,7 @@ public:
 
   void endInput() { closeHandle(in_); }
 
-  // Standard output until it holds at least bytes, or ends, or patience runs
-  // out.
+  // Standard output until it holds at least bytes, or ends.
   std::string readAtLeast(std::size_t bytes) {
     while (seen_.size() < bytes && readSome(out_, seen_, kMostOutput)) {
     }
@@ -152,6 +157,21 @@ public:
   }
 
 private:
+  // A job that ends every program in it when this process ends, however it
+  // ends: ctest's timeout, which kills the test, reaches the program too.
+  static HANDLE endedWithThisProcess() {
+    static const HANDLE job = [] {
+      const HANDLE created = CreateJobObjectA(nullptr, nullptr);
+      JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+      limits.BasicLimitInformation.LimitFlags =
+          JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+      SetInformationJobObject(created, JobObjectExtendedLimitInformation,
+                              &limits, sizeof limits);
+      return created;
+    }();
+    return job;
+  }
+
   // A pipe whose end for the child is inherited and whose end for us is not.
   static bool pipe(HANDLE &read, HANDLE &write, bool childWrites) {
     SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
@@ -228,7 +248,7 @@ private:
       output();
       errors();
       DWORD code = 0;
-      status_ = WaitForSingleObject(process_, kPatienceMs) == WAIT_OBJECT_0 &&
+      status_ = WaitForSingleObject(process_, INFINITE) == WAIT_OBJECT_0 &&
                         GetExitCodeProcess(process_, &code)
                     ? static_cast<int>(code)
                     : -1;
@@ -248,32 +268,15 @@ private:
     }
   }
 
-  // False at the end of pipe, and, with a failed test and the program ended,
-  // when it goes quiet for too long or into holds more than most bytes.
+  // False at the end of pipe, once every writer is gone, and, with a failed
+  // test and the program ended, when into holds more than most bytes.
   bool readSome(HANDLE pipe, std::string &into, std::size_t most) {
     if (pipe == nullptr || failed_) {
       return false;
     }
-    const ULONGLONG until = GetTickCount64() + kPatienceMs;
-    DWORD available = 0;
-    while (PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr) &&
-           available == 0) {
-      if (GetTickCount64() >= until) {
-        ADD_FAILURE() << "the program wrote nothing for " << kPatienceMs
-                      << " ms";
-        failed_ = true;
-        stop();
-        return false;
-      }
-      Sleep(1);
-    }
-    if (available == 0) {
-      return false; // the pipe broke: every writer is gone
-    }
     char chunk[4096];
-    const DWORD wanted = std::min<DWORD>(available, sizeof chunk);
     DWORD n = 0;
-    if (!ReadFile(pipe, chunk, wanted, &n, nullptr) || n == 0) {
+    if (!ReadFile(pipe, chunk, sizeof chunk, &n, nullptr) || n == 0) {
       return false;
     }
     into.append(chunk, n);
