@@ -46,24 +46,6 @@ struct Watch {
 
 Watch watch;
 
-// Null when refused.
-void *request(std::size_t size) {
-  if (watch.on) {
-    ++watch.requests;
-    if (watch.refusing) {
-      return nullptr;
-    }
-  }
-  return std::malloc(size == 0 ? 1 : size);
-}
-
-void release(void *memory) {
-  if (watch.on && memory != nullptr && memory == watch.block) {
-    ++watch.blockReleases;
-  }
-  std::free(memory);
-}
-
 // Counts the requests for memory while it lives, and the releases of block;
 // with refuse, every request fails.
 class WatchedHeap {
@@ -86,6 +68,28 @@ private:
 } // namespace
 
 #ifdef RING_WATCH_THE_HEAP
+namespace {
+
+// Null when refused.
+void *request(std::size_t size) {
+  if (watch.on) {
+    ++watch.requests;
+    if (watch.refusing) {
+      return nullptr;
+    }
+  }
+  return std::malloc(size == 0 ? 1 : size);
+}
+
+void release(void *memory) {
+  if (watch.on && memory != nullptr && memory == watch.block) {
+    ++watch.blockReleases;
+  }
+  std::free(memory);
+}
+
+} // namespace
+
 void *operator new(std::size_t size) {
   if (void *memory = request(size)) {
     return memory;
