@@ -132,8 +132,8 @@ namespace {
 constexpr std::size_t kShortLine = 512;
 constexpr std::size_t kPiece = std::size_t{64} * 1024;
 
-// Values whose forward line takes exactly bytes, at least 24: every width
-// but the last ones, which make up the rest.
+// Values of every width in turn whose forward line takes exactly bytes, at
+// least 27; the last two make up the rest.
 std::vector<int> valuesForALineOf(std::size_t bytes) {
   std::size_t left = bytes - kForwardLabel.size() - 1;
   std::vector<int> values;
