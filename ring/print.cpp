@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <string_view>
 
 // Only the last dozen bytes of a piece send a value down the split path;
@@ -21,40 +22,84 @@ namespace ringlib {
 inline namespace v1 {
 namespace {
 
-// A line is handed to std::cout in pieces of exactly this size, the last one
-// no longer and never empty, so that a long line costs few writes. Handing
+// A long line is handed to std::cout in pieces of exactly this size, the
+// last one no longer and never empty, so that it costs few writes. Handing
 // over a piece is not a flush: the only flush comes after the line end.
 constexpr std::size_t kPiece = std::size_t{64} * 1024;
+
+// A line up to this long, the demo's among them, is built on the stack and
+// takes no memory; so are the pieces of a longer one when the heap has no
+// 64 KiB to give.
+constexpr std::size_t kShortPiece = 512;
 
 // "-2147483648, ": the most that one value and its separator take.
 constexpr std::ptrdiff_t kLongestItem = detail::kLongestDecimal + 2;
 
-// Copies text to at. When the piece fills up, it goes to std::cout and the
-// rest of text starts the next one. A piece that text fills exactly is kept
-// until more comes, so that the last piece of a line is never empty.
+// Where a line is built: the short piece on the stack until the line
+// outgrows it, then one long piece from the heap or, when the heap refuses
+// it, the short piece over and over.
+class Line {
+public:
+  // The stack piece is left unset, since the walk writes every byte it hands
+  // over.
+  // cppcheck-suppress uninitMemberVar
+  Line() = default;
+  Line(const Line &) = delete;
+  Line &operator=(const Line &) = delete;
+
+  char *begin() const { return piece_; }
+  char *end() const { return piece_ + size_; }
+
+  // Makes room once the piece is full, and returns where writing goes on.
+  // The short piece's bytes start the long one, so that a long line goes out
+  // in pieces of kPiece all the same.
+  char *next() {
+    if (!triedHeap_) {
+      triedHeap_ = true;
+      heap_.reset(new (std::nothrow) char[kPiece]);
+      if (heap_ != nullptr) {
+        piece_ = heap_.get();
+        size_ = kPiece;
+        return std::copy_n(stack_, kShortPiece, piece_);
+      }
+    }
+    std::cout.write(piece_, static_cast<std::streamsize>(size_));
+    return piece_;
+  }
+
+private:
+  char stack_[kShortPiece];
+  std::unique_ptr<char[]> heap_;
+  char *piece_ = stack_;
+  std::size_t size_ = kShortPiece;
+  bool triedHeap_ = false;
+};
+
+// Copies text to at. When the piece fills up, the rest of text goes on in
+// the room that next() makes. A piece that text fills exactly is kept until
+// more comes, so that the last piece of a line is never empty.
 //
-// Precondition: text is no longer than a piece; every text here is tens of
-// bytes.
-char *append(char *piece, char *at, std::string_view text) {
-  const auto room = static_cast<std::size_t>(piece + kPiece - at);
+// Precondition: text is no longer than a short piece; every text here is
+// tens of bytes.
+char *append(Line &line, char *at, std::string_view text) {
+  const auto room = static_cast<std::size_t>(line.end() - at);
   if (text.size() > room) {
     std::copy_n(text.data(), room, at);
-    std::cout.write(piece, static_cast<std::streamsize>(kPiece));
     text.remove_prefix(room);
-    at = piece;
+    at = line.next();
   }
   return std::copy(text.begin(), text.end(), at);
 }
 
 // A value and what follows it, for where it may straddle two pieces.
-char *appendValue(char *piece, char *at, int value, std::string_view after) {
+char *appendValue(Line &line, char *at, int value, std::string_view after) {
   char text[kLongestItem];
   char *last = detail::writeDecimal(text, value);
   last = std::copy(after.begin(), after.end(), last);
-  return append(piece, at, {text, static_cast<std::size_t>(last - text)});
+  return append(line, at, {text, static_cast<std::size_t>(last - text)});
 }
 
-// cppcheck sees no use of the texts: they are read only inside walkAlong,
+// cppcheck sees no use of the texts: they are read only inside printRing,
 // a template.
 struct Direction {
   // cppcheck-suppress unusedStructMember
@@ -73,18 +118,25 @@ constexpr Direction kReverse{
     "printRingReverse(): ", "printRingReverse() ERROR: head is null ",
     "printRingReverse() ERROR: found null prev pointer at "};
 
-// The walk, over whichever buffer the line is built in. The link is a
-// template argument, so that each step is a load at a fixed offset: a link
-// held in a variable adds an index to the address of every step, and on a
-// ring of short values the steps are most of the time.
+// The walk. The link is a template argument, so that each step is a load at
+// a fixed offset: a link held in a variable adds an index to the address of
+// every step, and on a ring of short values the steps are most of the time.
 template <Node *Node::*link>
-void walkAlong(const Direction &way, const Node *head, char *const piece) {
-  char *const end = piece + kPiece;
-  // The write position stays in a local: elsewhere, every store of a digit
-  // could alias it and it would be reloaded at every value.
-  char *at = append(piece, piece, way.label);
+void printRing(const Direction &way, const Node *head) {
+  detail::ensureStandardStreams();
+  detail::useUpWidth();
+  // Each line has a buffer of its own: the library keeps nothing between
+  // calls, so nothing of it outlives a thread, the program's main or the
+  // library itself, and nothing can pin it in memory.
+  Line line;
+  // The write position and the piece's end stay in locals: elsewhere, every
+  // store of a digit could alias them and they would be reloaded at every
+  // value. The end moves only where the piece may change.
+  // The label fits in any piece.
+  char *at = std::copy(way.label.begin(), way.label.end(), line.begin());
+  char *end = line.end();
   if (head == nullptr) {
-    at = append(piece, at, way.headIsNull);
+    at = append(line, at, way.headIsNull);
   } else {
     // Identity, not value, ends the walk: values may repeat on a ring.
     const Node *temp = head;
@@ -94,33 +146,25 @@ void walkAlong(const Direction &way, const Node *head, char *const piece) {
         *at++ = ',';
         *at++ = ' ';
       } else {
-        at = appendValue(piece, at, temp->value, ", ");
+        at = appendValue(line, at, temp->value, ", ");
+        end = line.end();
       }
       const Node *step = temp->*link;
       if (step == nullptr) {
-        at = append(piece, at, way.nullLinkAt);
-        at = appendValue(piece, at, temp->value, {});
+        at = append(line, at, way.nullLinkAt);
+        at = appendValue(line, at, temp->value, {});
         break;
       }
       temp = step;
     } while (temp != head);
   }
   // An error message ends the line too: one line end either way.
-  at = append(piece, at, "\n");
-  std::cout.write(piece, at - piece);
+  if (at == line.end()) {
+    at = line.next();
+  }
+  *at++ = '\n';
+  std::cout.write(line.begin(), at - line.begin());
   std::cout.flush();
-}
-
-template <Node *Node::*link>
-void printRing(const Direction &way, const Node *head) {
-  detail::ensureStandardStreams();
-  detail::useUpWidth();
-  // Each line takes a buffer of its own and gives it back: the library keeps
-  // nothing between calls, so nothing of it outlives a thread, the program's
-  // main or the library itself, and nothing can pin it in memory. Not
-  // zero-filled, since the walk writes every byte it hands over.
-  const std::unique_ptr<char[]> piece(new char[kPiece]);
-  walkAlong<link>(way, head, piece.get());
 }
 
 } // namespace

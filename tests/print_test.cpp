@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstddef>
+#include <cstdio>
 #include <iostream>
 #include <new>
 #include <streambuf>
@@ -19,6 +21,11 @@
 #include <atomic>
 #include <mutex>
 #include <thread>
+#endif
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <unistd.h>
+#define RING_HAVE_POSIX_PIPES 1
 #endif
 
 namespace {
@@ -438,6 +445,112 @@ TEST(Printers, InTwoThreadsAtOnceNeitherCorruptsTheOthersLines) {
   }
   EXPECT_TRUE(out.of(oneId) == oneExpected) << "the first thread's lines";
   EXPECT_TRUE(out.of(twoId) == twoExpected) << "the second thread's lines";
+}
+
+#ifdef RING_HAVE_POSIX_PIPES
+// File descriptor 1, where std::cout writes through stdout, goes into a pipe
+// while it lives, and a thread of its own drains the pipe, so that no write
+// waits for a reader.
+class StandardOutputInAPipe {
+public:
+  StandardOutputInAPipe() {
+    // What the test's own reporting left in stdout goes where it was meant.
+    std::fflush(stdout);
+    int ends[2];
+    if (pipe(ends) != 0) {
+      ADD_FAILURE() << "no pipe";
+      return;
+    }
+    saved_ = dup(1);
+    dup2(ends[1], 1);
+    close(ends[1]);
+    reader_ = std::thread([this, in = ends[0]] {
+      char chunk[4096];
+      for (;;) {
+        const ssize_t n = read(in, chunk, sizeof chunk);
+        if (n > 0) {
+          text_.append(chunk, static_cast<std::size_t>(n));
+        } else if (n == 0 || errno != EINTR) {
+          break;
+        }
+      }
+      close(in);
+    });
+  }
+  ~StandardOutputInAPipe() { restore(); }
+  StandardOutputInAPipe(const StandardOutputInAPipe &) = delete;
+  StandardOutputInAPipe &operator=(const StandardOutputInAPipe &) = delete;
+
+  // Puts file descriptor 1 back, which closes the pipe's last writing end,
+  // and returns everything the pipe carried.
+  std::string text() {
+    restore();
+    return text_;
+  }
+
+private:
+  void restore() {
+    if (saved_ >= 0) {
+      std::fflush(stdout);
+      dup2(saved_, 1);
+      close(saved_);
+      saved_ = -1;
+      reader_.join();
+    }
+  }
+
+  int saved_ = -1;
+  std::thread reader_;
+  std::string text_;
+};
+#endif
+
+// The same as above, through the real std::cout and stdout into a pipe:
+// what the reader gets is lines each written whole by one thread, since
+// each line of less than 64 KiB is one write.
+TEST(Printers, InTwoThreadsAtOnceWriteEachLineWholeToStandardOutputInAPipe) {
+#ifndef RING_HAVE_POSIX_PIPES
+  GTEST_SKIP() << "no POSIX pipe or dup2 to put standard output into";
+#else
+  // Several times stdout's own buffer and the pipe's atomic write.
+  const std::vector<int> values = filler(kPiece / 4);
+  const TestRing ring = TestRing::linked(values);
+  constexpr int kLines = 50;
+
+  StandardOutputInAPipe out;
+  std::atomic<int> ready{0};
+  const auto printing = [&ready, &ring](void (*printer)(const Node *)) {
+    ready.fetch_add(1);
+    while (ready.load() < 2) {
+    }
+    for (int i = 0; i < kLines; ++i) {
+      printer(ring[0]);
+    }
+  };
+  std::thread forward(printing, printRingForward);
+  std::thread reverse(printing, printRingReverse);
+  forward.join();
+  reverse.join();
+  const std::string text = out.text();
+
+  const std::string forwardText = forwardLine(values);
+  const std::string reverseText = reverseLine(values);
+  int forwardLines = 0;
+  int reverseLines = 0;
+  int broken = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size() - 1) + 1;
+    const std::string_view line(text.data() + at, end - at);
+    forwardLines += static_cast<int>(line == forwardText);
+    reverseLines += static_cast<int>(line == reverseText);
+    broken += static_cast<int>(line != forwardText && line != reverseText);
+    at = end;
+  }
+  EXPECT_EQ(broken, 0) << "lines of neither thread, in " << text.size()
+                       << " bytes";
+  EXPECT_EQ(forwardLines, kLines);
+  EXPECT_EQ(reverseLines, kLines);
+#endif
 }
 
 #endif

@@ -60,6 +60,13 @@ public:
     return ends;
   }
 
+  // Room for this much, so that capturing it takes nothing from the heap.
+  void reserve(std::size_t bytes, std::size_t writes, std::size_t flushes) {
+    text_.reserve(bytes);
+    writes_.reserve(writes);
+    flushes_.reserve(flushes);
+  }
+
   void clear() {
     text_.clear();
     flushes_.clear();

@@ -64,6 +64,17 @@ public:
 // ends the walk. Values are plain decimal whatever format std::cout was set
 // to.
 //
+// A line of up to 512 bytes, the demo's among them, is built on the stack and
+// takes no memory. A longer one goes to std::cout in pieces of 64 KiB from a
+// buffer taken from the heap for that line, or in pieces of 512 bytes where
+// the heap has none to give: the printers never fail for lack of memory.
+//
+// Two threads may print at once. While std::cout is synchronised with C stdio
+// (the default) their lines stay whole, mixing only where a piece of a longer
+// line ends. Every call uses up a width set on std::cout, which writes the
+// stream's state from each printing thread: as with any standard inserter,
+// that is a data race, so set no width while threads print at once.
+//
 // Precondition: following the walked link from a non-null head leads back to
 // head or to a null link, through nodes that are alive. The walk has no other
 // way to stop: a chain that loops back to a node other than head never ends,
@@ -89,7 +100,8 @@ RING_API void printRingReverse(const Node *head);
 // If a write to std::cout or the read from std::cin throws (a caller may set
 // exceptions() on either), temp is put back where it was, unreleased, and the
 // exception propagates: the ring is as it was before the call. Built without
-// exceptions (as for WASI), a stream that would throw ends the program.
+// exceptions (as for WASI), a stream that would throw ends the program. Like
+// the printers, it never fails for lack of memory.
 RING_NODISCARD RING_API Node *deleteNode(Node *temp);
 
 } // namespace v1
