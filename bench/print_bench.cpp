@@ -6,6 +6,7 @@
 //
 //   print_bench [--sizes=10,1000,...] [--mixes=widths,uniform,digits]
 //               [--layouts=order,shuffled] [Google Benchmark options]
+//               >/dev/null
 //
 // Each benchmark is named way/mix/layout/nodes.
 #include "bench/allocation_count.h"
@@ -33,39 +34,10 @@
 
 namespace {
 
-// A FILE on /dev/null, and a stream buffer that hands every write straight
-// to it, as std::cout's own buffer does with stdout by default. Every way
-// pays for the same fwrite and fflush.
-class NullSink : public std::streambuf {
-public:
-  NullSink() : file_(std::fopen("/dev/null", "w")) {}
-  ~NullSink() override { std::fclose(file_); }
-  NullSink(const NullSink &) = delete;
-  NullSink &operator=(const NullSink &) = delete;
-
-  std::FILE *file() const { return file_; }
-
-protected:
-  std::streamsize xsputn(const char *s, std::streamsize n) override {
-    return static_cast<std::streamsize>(
-        std::fwrite(s, 1, static_cast<std::size_t>(n), file_));
-  }
-  int_type overflow(int_type c) override {
-    return traits_type::eq_int_type(c, traits_type::eof())
-               ? traits_type::not_eof(c)
-               : std::fputc(c, file_);
-  }
-  int sync() override { return std::fflush(file_); }
-
-private:
-  std::FILE *file_;
-};
-
-NullSink &sink() {
-  static NullSink instance;
-  return instance;
-}
-
+// Every way writes its lines to standard output, std::cout's own buffer or
+// stdout itself, which the scripts send to /dev/null: every way pays for the
+// same fwrite and fflush, and the printers meet std::cout as a program's
+// first print does. The report goes to standard error.
 struct Ring {
   Mix mix;
   Layout layout;
@@ -87,7 +59,6 @@ Node *headOf(const Ring &ring) {
 template <class Walk>
 void measure(benchmark::State &state, const Ring &ring, Walk walk) {
   Node *head = headOf(ring);
-  std::streambuf *saved = std::cout.rdbuf(&sink());
   walk(head);
   const std::size_t before = allocationCount();
   walk(head);
@@ -95,7 +66,6 @@ void measure(benchmark::State &state, const Ring &ring, Walk walk) {
   for (auto _ : state) {
     walk(head);
   }
-  std::cout.rdbuf(saved);
   state.counters["per_node"] =
       benchmark::Counter(static_cast<double>(ring.size),
                          benchmark::Counter::kIsIterationInvariantRate |
@@ -112,7 +82,7 @@ constexpr std::ptrdiff_t kLongest = 13; // "-2147483648, "
 // the same null-link test at every node, then the line end and one fflush.
 template <class Format> void yardstickWalk(const Node *head, Format format) {
   static char buffer[kCapacity];
-  std::FILE *out = sink().file();
+  std::FILE *out = stdout;
   char *const end = buffer + kCapacity;
   const std::string_view label = "printRingForward(): ";
   char *at = std::copy(label.begin(), label.end(), buffer);
@@ -206,7 +176,7 @@ void writeAlone(benchmark::State &state, const Ring &ring) {
   std::memset(buffer, '7', sizeof buffer);
   const std::size_t length = lineLength(headOf(ring));
   measure(state, ring, [length](const Node *) {
-    std::FILE *out = sink().file();
+    std::FILE *out = stdout;
     for (std::size_t left = length; left > 0;) {
       const std::size_t piece = std::min(left, kCapacity);
       std::fwrite(buffer, 1, piece, out);
@@ -303,7 +273,10 @@ int main(int argc, char **argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
     return 1;
   }
-  benchmark::RunSpecifiedBenchmarks();
+  benchmark::ConsoleReporter report;
+  report.SetOutputStream(&std::cerr);
+  report.SetErrorStream(&std::cerr);
+  benchmark::RunSpecifiedBenchmarks(&report);
   benchmark::Shutdown();
   return 0;
 }

@@ -125,6 +125,13 @@ inline void storeBytes(char *at, std::uint64_t word) {
 // may be written: what lies past the returned end is scratch, left for the
 // caller to overwrite.
 inline char *writeDecimal(char *at, int value) {
+  // 0 to 9, as on the demo's ring: a branch that such a ring always takes,
+  // and a ring of mixed values rarely. It comes before the sign, which such
+  // values have no need of; the rest handles any value.
+  if (static_cast<std::uint32_t>(value) < 10U) {
+    *at = static_cast<char>('0' + value);
+    return at + 1;
+  }
   const bool negative = value < 0;
   // In unsigned arithmetic, since -INT_MIN is no int.
   const std::uint32_t magnitude = negative
@@ -132,12 +139,6 @@ inline char *writeDecimal(char *at, int value) {
                                       : static_cast<std::uint32_t>(value);
   *at = '-';
   at += static_cast<int>(negative);
-  // One digit, as on the demo's ring: a branch that such a ring always
-  // takes, and a ring of mixed values rarely.
-  if (magnitude < 10U) {
-    *at = static_cast<char>('0' + magnitude);
-    return at + 1;
-  }
 
   // The magnitude as a head of up to two digits (it is at most 21) and a
   // tail of eight, zero-padded.

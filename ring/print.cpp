@@ -5,10 +5,18 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <new>
 #include <string_view>
+#include <typeinfo>
+
+// Where the stream buffer's type can be known, which needs RTTI.
+#if defined(__GLIBCXX__) && defined(__GXX_RTTI)
+#define RING_STDIO_SYNC_FAST_PATH 1
+#include <ext/stdio_sync_filebuf.h>
+#endif
 
 // Only the last dozen bytes of a piece send a value down the split path;
 // saying so lets the compiler lay the walk out for the common case.
@@ -99,6 +107,28 @@ char *appendValue(Line &line, char *at, int value, std::string_view after) {
   return append(line, at, {text, static_cast<std::size_t>(last - text)});
 }
 
+// Hands a line's last piece to std::cout and flushes it, as write() and
+// flush() would. Synchronised with stdio, the default, libstdc++'s std::cout
+// hands each write to fwrite and each flush to fflush: doing so here spares a
+// short line the stream's sentries and virtual calls, where they would do
+// nothing else.
+void endLine(const char *text, std::size_t size) {
+#ifdef RING_STDIO_SYNC_FAST_PATH
+  using SyncBuffer = __gnu_cxx::stdio_sync_filebuf<char>;
+  std::streambuf *const buffer = std::cout.rdbuf();
+  if (buffer != nullptr && typeid(*buffer) == typeid(SyncBuffer) &&
+      std::cout.good() && std::cout.tie() == nullptr) {
+    std::FILE *const file = static_cast<SyncBuffer *>(buffer)->file();
+    if (std::fwrite(text, 1, size, file) != size || std::fflush(file) != 0) {
+      std::cout.setstate(std::ios::badbit);
+    }
+    return;
+  }
+#endif
+  std::cout.write(text, static_cast<std::streamsize>(size));
+  std::cout.flush();
+}
+
 // cppcheck sees no use of the texts: they are read only inside printRing,
 // a template.
 struct Direction {
@@ -125,9 +155,8 @@ template <Node *Node::*link>
 void printRing(const Direction &way, const Node *head) {
   detail::ensureStandardStreams();
   detail::useUpWidth();
-  // Each line has a buffer of its own: the library keeps nothing between
-  // calls, so nothing of it outlives a thread, the program's main or the
-  // library itself, and nothing can pin it in memory.
+  // Each line has a buffer of its own, so that nothing of it outlives a
+  // thread, the program's main or the library itself.
   Line line;
   // The write position and the piece's end stay in locals: elsewhere, every
   // store of a digit could alias them and they would be reloaded at every
@@ -163,8 +192,7 @@ void printRing(const Direction &way, const Node *head) {
     at = line.next();
   }
   *at++ = '\n';
-  std::cout.write(line.begin(), at - line.begin());
-  std::cout.flush();
+  endLine(line.begin(), static_cast<std::size_t>(at - line.begin()));
 }
 
 } // namespace
