@@ -2,7 +2,8 @@
 
 #include <ring/ring.h>
 
-void printWithVersion2() {
+// Built once against each version's header, as the function CALLER names.
+void CALLER() {
   Node a(1);
   Node b(2);
   Node c(3);
