@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cstdint>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -22,7 +24,10 @@ using ringlib::detail::kLongestDecimal;
 using ringlib::detail::writeDecimal;
 
 std::string ours(int value) {
+  // Not what theirs() left in the same stack slot, which could stand in for
+  // a byte that was never written.
   char text[kLongestDecimal];
+  std::fill(std::begin(text), std::end(text), '#');
   return {text, writeDecimal(text, value)};
 }
 

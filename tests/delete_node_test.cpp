@@ -457,12 +457,16 @@ TEST(DeleteNode, ReadsNothingAtThePauseAndKeepsTheStateOfACallersFailedRead) {
 
 // A call that throws ends the watch all the same.
 TEST(ReleaseCounter, StopsWatchingWhenTheCallThrows) {
+#ifndef __cpp_exceptions
+  GTEST_SKIP() << "built without exceptions: nothing throws";
+#else
   struct Thrown {};
   try {
     const ReleaseCounter released([] { throw Thrown{}; });
   } catch (const Thrown &) {
   }
   EXPECT_FALSE(ReleaseCounter::watching());
+#endif
 }
 
 // glibc's allocator hands a freed block straight back to the next request of

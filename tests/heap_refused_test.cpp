@@ -94,7 +94,11 @@ void *operator new(std::size_t size) {
   if (void *memory = request(size)) {
     return memory;
   }
+#ifdef __cpp_exceptions
   throw std::bad_alloc();
+#else
+  std::abort();
+#endif
 }
 
 void *operator new[](std::size_t size) { return operator new(size); }
@@ -155,6 +159,21 @@ std::vector<int> everyWidth(std::size_t nodes) {
   return values;
 }
 
+// Runs call and answers whether it threw. Built without exceptions, a throw
+// ends the program instead, which fails the test all the same.
+template <typename Call> bool throws(Call &&call) {
+#ifdef __cpp_exceptions
+  try {
+    call();
+  } catch (...) {
+    return true;
+  }
+#else
+  call();
+#endif
+  return false;
+}
+
 // A line printed while the heap is watched, with everything the capture
 // needs taken beforehand.
 struct Printed {
@@ -171,11 +190,7 @@ Printed print(void (*printer)(const Node *), const TestRing &ring,
   Printed printed{};
   {
     const WatchedHeap heap(refuse);
-    try {
-      printer(ring[0]);
-    } catch (...) {
-      printed.threw = true;
-    }
+    printed.threw = throws([&] { printer(ring[0]); });
     printed.requests = heap.requests();
   }
   printed.text = out.text();
@@ -269,11 +284,7 @@ TEST(DeleteNode, RemovesTheNodeNormallyWithEveryRequestForMemoryRefused) {
   int releases = 0;
   {
     const WatchedHeap heap(true, removed);
-    try {
-      result = deleteNode(removed);
-    } catch (...) {
-      threw = true;
-    }
+    threw = throws([&] { result = deleteNode(removed); });
     releases = heap.releasesOfTheBlock();
   }
   if (releases > 0) {

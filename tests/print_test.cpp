@@ -24,6 +24,7 @@
 #endif
 
 #if defined(__unix__) || defined(__APPLE__)
+#include <fcntl.h>
 #include <unistd.h>
 #define RING_HAVE_POSIX_PIPES 1
 #endif
@@ -357,6 +358,83 @@ TEST(Node, StartsOnNoRingWhateverItsStorageHeldBefore) {
   EXPECT_EQ(node->value, -9);
   EXPECT_EQ(node->next, nullptr);
   EXPECT_EQ(node->prev, nullptr);
+}
+
+#ifdef RING_HAVE_POSIX_PIPES
+// File descriptor 1, where std::cout writes through stdout, on a device that
+// refuses every write while it lives; stdout's error and std::cout's state
+// are cleared after.
+class StandardOutputOnAFullDevice {
+public:
+  StandardOutputOnAFullDevice() {
+    std::fflush(stdout);
+    const int full = open("/dev/full", O_WRONLY);
+    if (full < 0) {
+      return;
+    }
+    saved_ = dup(1);
+    dup2(full, 1);
+    close(full);
+  }
+  ~StandardOutputOnAFullDevice() {
+    if (saved_ >= 0) {
+      std::fflush(stdout);
+      std::clearerr(stdout);
+      dup2(saved_, 1);
+      close(saved_);
+    }
+    std::cout.exceptions(std::ios::goodbit);
+    std::cout.clear();
+  }
+  StandardOutputOnAFullDevice(const StandardOutputOnAFullDevice &) = delete;
+  StandardOutputOnAFullDevice &
+  operator=(const StandardOutputOnAFullDevice &) = delete;
+
+  bool opened() const { return saved_ >= 0; }
+
+private:
+  int saved_ = -1;
+};
+#endif
+
+// The line is flushed as it ends, so a short line's failed write shows at
+// once in std::cout's state, and throws where the caller asked for that.
+TEST(Printers, SetBadbitAtOnceWhenStandardOutputRefusesTheLine) {
+#ifndef RING_HAVE_POSIX_PIPES
+  GTEST_SKIP() << "no dup2 to put standard output on a full device";
+#else
+  const TestRing ring = TestRing::linked({1, 2, 3});
+#ifdef __cpp_exceptions
+  const bool kThrowing[] = {false, true};
+#else
+  const bool kThrowing[] = {false};
+#endif
+  for (const bool throwing : kThrowing) {
+    bool opened = false;
+    bool bad = false;
+    bool threw = false;
+    {
+      StandardOutputOnAFullDevice full;
+      opened = full.opened();
+      std::cout.exceptions(throwing ? std::ios::badbit : std::ios::goodbit);
+#ifdef __cpp_exceptions
+      try {
+        printRingForward(ring[0]);
+      } catch (const std::ios_base::failure &) {
+        threw = true;
+      }
+#else
+      printRingForward(ring[0]);
+#endif
+      bad = std::cout.bad();
+    }
+    if (!opened) {
+      GTEST_SKIP() << "no /dev/full to write to";
+    }
+    EXPECT_TRUE(bad) << "throwing: " << throwing;
+    EXPECT_EQ(threw, throwing);
+  }
+#endif
 }
 
 #ifdef RING_TESTS_WITHOUT_THREADS
