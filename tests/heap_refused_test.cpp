@@ -2,6 +2,7 @@
 // every request, or refusing every one as an exhausted heap would.
 #include "ring/ring.h"
 #include "tests/support/console.h"
+#include "tests/support/sanitizers.h"
 #include "tests/support/test_ring.h"
 
 #include <gtest/gtest.h>
@@ -11,14 +12,6 @@
 #include <new>
 #include <string>
 #include <vector>
-
-#if defined(__SANITIZE_THREAD__)
-#define RING_THREAD_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define RING_THREAD_SANITIZER 1
-#endif
-#endif
 
 // ThreadSanitizer's runtime defines operator new itself, and a Windows DLL
 // calls its own runtime's: neither can be replaced from here.

@@ -1,4 +1,5 @@
 #include "tests/support/release_counter.h"
+#include "tests/support/sanitizers.h"
 
 #include <gtest/gtest.h>
 
@@ -60,14 +61,6 @@ void recordRelease(const void *address) {
 }
 
 } // namespace
-
-#if defined(__SANITIZE_THREAD__)
-#define RING_THREAD_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define RING_THREAD_SANITIZER 1
-#endif
-#endif
 
 #ifdef RING_THREAD_SANITIZER
 
