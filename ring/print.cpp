@@ -1,10 +1,12 @@
 #include "ring/ring.h"
 
+#include "batch.h"
 #include "decimal.h"
 #include "standard_streams.h"
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -148,6 +150,28 @@ constexpr Direction kReverse{
     "printRingReverse(): ", "printRingReverse() ERROR: head is null ",
     "printRingReverse() ERROR: found null prev pointer at "};
 
+// Gathers the values of the batch of nodes from node on, two to a word, and
+// returns the node after them; or returns null, leaving the values unset,
+// where head comes among them after node or one of them has a null link.
+template <Node *Node::*link>
+const Node *gather(const Node *node, const Node *head,
+                   std::uint64_t (&pairs)[detail::kBatch / 2]) {
+  for (std::uint64_t &pair : pairs) {
+    const Node *const second = node->*link;
+    if (second == nullptr || second == head) {
+      return nullptr;
+    }
+    const Node *const after = second->*link;
+    if (after == nullptr || (after == head && &pair != &pairs[detail::kBatch / 2 - 1])) {
+      return nullptr;
+    }
+    pair = static_cast<std::uint32_t>(node->value) |
+           std::uint64_t{static_cast<std::uint32_t>(second->value)} << 32U;
+    node = after;
+  }
+  return node;
+}
+
 // The walk. The link is a template argument, so that each step is a load at
 // a fixed offset: a link held in a variable adds an index to the address of
 // every step, and on a ring of short values the steps are most of the time.
@@ -167,9 +191,18 @@ void printRing(const Direction &way, const Node *head) {
   if (head == nullptr) {
     at = append(line, at, way.headIsNull);
   } else {
+    const detail::BatchWriter writeBatch = detail::batchWriter();
     // Identity, not value, ends the walk: values may repeat on a ring.
     const Node *temp = head;
     do {
+      if (writeBatch != nullptr && end - at >= detail::kBatchRoom) {
+        std::uint64_t pairs[detail::kBatch / 2];
+        if (const Node *const after = gather<link>(temp, head, pairs)) {
+          at = writeBatch(at, pairs[0], pairs[1], pairs[2], pairs[3]);
+          temp = after;
+          continue;
+        }
+      }
       if (RING_LIKELY(end - at >= kLongestItem)) {
         at = detail::writeDecimal(at, temp->value);
         *at++ = ',';

@@ -1,0 +1,345 @@
+#include "batch.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#define RING_BATCH_X86 1
+#include <immintrin.h>
+#define RING_SSE41 __attribute__((target("sse4.1")))
+#define RING_AVX2 __attribute__((target("avx2")))
+#else
+#define RING_BATCH_X86 0
+#endif
+
+namespace ringlib {
+inline namespace v1 {
+namespace detail {
+namespace {
+
+#if RING_BATCH_X86
+
+// Every value is taken apart the same way: its magnitude as a head below
+// 100 and two parts below 10^4, each written as four digits. A value's
+// source is then 16 bytes: "00", the head's two digits, the parts' eight,
+// ", " and '-'. Its item, what the line gets, is picked out of the source by
+// one shuffle, chosen by the value's code: its width, plus 11 when negative.
+constexpr int kCodes = 22;
+
+using Shuffle = std::array<std::uint8_t, 16>;
+
+constexpr std::array<Shuffle, kCodes> shuffles() {
+  std::array<Shuffle, kCodes> all{};
+  for (int code = 0; code < kCodes; ++code) {
+    Shuffle &shuffle = all[static_cast<std::size_t>(code)];
+    for (std::uint8_t &byte : shuffle) {
+      byte = 0x80; // a zero byte, past the item
+    }
+    std::size_t out = 0;
+    if (code >= 11) {
+      shuffle[out++] = 14;
+    }
+    for (int digit = 12 - code % 11; digit < 12; ++digit) {
+      shuffle[out++] = static_cast<std::uint8_t>(digit);
+    }
+    shuffle[out++] = 12;
+    shuffle[out] = 13;
+  }
+  return all;
+}
+
+constexpr std::array<std::uint8_t, kCodes> lengths() {
+  std::array<std::uint8_t, kCodes> all{};
+  for (int code = 0; code < kCodes; ++code) {
+    all[static_cast<std::size_t>(code)] =
+        static_cast<std::uint8_t>(code % 11 + code / 11 + 2);
+  }
+  return all;
+}
+
+alignas(16) constexpr std::array<Shuffle, kCodes> kShuffles = shuffles();
+constexpr std::array<std::uint8_t, kCodes> kLengths = lengths();
+
+// Bytes 12 to 15 of every source, as one lane of 32 bits.
+constexpr int kSeparatorAndSign = ',' | ' ' << 8 | '-' << 16;
+
+// The largest values of each width from 1 to 9 digits.
+constexpr std::array<int, 9> kWidest{
+    9, 99, 999, 9999, 99999, 999999, 9999999, 99999999, 999999999};
+
+// Writes one value's item from its source and returns the item's end.
+RING_SSE41 inline char *place(char *at, __m128i source, std::uint32_t code) {
+  const __m128i shuffle = _mm_loadu_si128(
+      reinterpret_cast<const __m128i *>(kShuffles[code].data()));
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(at),
+                   _mm_shuffle_epi8(source, shuffle));
+  return at + kLengths[code];
+}
+
+// Eight values below 10, one in each byte from the lowest: "d, " for each,
+// 24 bytes of the 32 written.
+RING_SSE41 inline char *placeDigits(char *at, __m128i bytes) {
+  const __m128i first = _mm_shuffle_epi8(
+      bytes, _mm_setr_epi8(0, -1, -1, 1, -1, -1, 2, -1, -1, 3, -1, -1, 4, -1,
+                           -1, 5));
+  const __m128i second = _mm_shuffle_epi8(
+      bytes, _mm_setr_epi8(-1, -1, 6, -1, -1, 7, -1, -1, -1, -1, -1, -1, -1,
+                           -1, -1, -1));
+  const __m128i firstText = _mm_setr_epi8('0', ',', ' ', '0', ',', ' ', '0',
+                                          ',', ' ', '0', ',', ' ', '0', ',',
+                                          ' ', '0');
+  const __m128i secondText = _mm_setr_epi8(',', ' ', '0', ',', ' ', '0', ',',
+                                           ' ', 0, 0, 0, 0, 0, 0, 0, 0);
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(at),
+                   _mm_add_epi8(first, firstText));
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(at + 16),
+                   _mm_add_epi8(second, secondText));
+  return at + 3 * kBatch;
+}
+
+// SSE4.1: four lanes of 32 bits, one value each.
+
+// Each lane: x / 10^4, for any x below 2^32.
+RING_SSE41 inline __m128i tenThousandsOf(__m128i x) {
+  const __m128i magic = _mm_set1_epi32(static_cast<int>(0xD1B71759U));
+  const __m128i even = _mm_srli_epi64(_mm_mul_epu32(x, magic), 45);
+  const __m128i odd =
+      _mm_srli_epi64(_mm_mul_epu32(_mm_srli_epi64(x, 32), magic), 13);
+  return _mm_blend_epi16(even, odd, 0xCC);
+}
+
+// Each lane: t / 10^4, for t below 2^18, as (t / 16) / 625 in 16 bits.
+RING_SSE41 inline __m128i smallTenThousandsOf(__m128i t) {
+  return _mm_srli_epi16(
+      _mm_mulhi_epu16(_mm_srli_epi32(t, 4), _mm_set1_epi32(53688)), 9);
+}
+
+// Each lane of 16 bits, below 100: its two digits, the first in the low byte.
+RING_SSE41 inline __m128i twoDigits(__m128i pairs) {
+  const __m128i tens = _mm_mulhi_epu16(pairs, _mm_set1_epi16(6554));
+  const __m128i ones =
+      _mm_sub_epi16(pairs, _mm_mullo_epi16(tens, _mm_set1_epi16(10)));
+  return _mm_add_epi8(_mm_or_si128(tens, _mm_slli_epi16(ones, 8)),
+                      _mm_set1_epi8('0'));
+}
+
+// Each lane, below 10^4: its four digits, the first in the lowest byte.
+RING_SSE41 inline __m128i fourDigits(__m128i x) {
+  const __m128i hundreds =
+      _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi32(5243)), 3);
+  const __m128i rest =
+      _mm_sub_epi16(x, _mm_mullo_epi16(hundreds, _mm_set1_epi32(100)));
+  return twoDigits(_mm_or_si128(hundreds, _mm_slli_epi32(rest, 16)));
+}
+
+// Each lane: the value's code, from its magnitude (up to 2^31) and its sign.
+RING_SSE41 inline __m128i codesOf(__m128i magnitude, __m128i negative) {
+  // 2^31, the one magnitude that is no int, has ten digits as INT_MAX has.
+  const __m128i m = _mm_min_epu32(magnitude, _mm_set1_epi32(INT_MAX));
+  __m128i code = _mm_add_epi32(_mm_and_si128(negative, _mm_set1_epi32(11)),
+                               _mm_set1_epi32(1));
+  for (const int widest : kWidest) {
+    code = _mm_sub_epi32(code, _mm_cmpgt_epi32(m, _mm_set1_epi32(widest)));
+  }
+  return code;
+}
+
+RING_SSE41 char *writeFour(char *at, __m128i values) {
+  const __m128i negative = _mm_cmpgt_epi32(_mm_setzero_si128(), values);
+  const __m128i magnitude = _mm_abs_epi32(values);
+  const __m128i tenThousands = tenThousandsOf(magnitude);
+  const __m128i top = smallTenThousandsOf(tenThousands);
+  const __m128i head = twoDigits(_mm_slli_epi32(top, 16));
+  const __m128i middle = fourDigits(_mm_sub_epi32(
+      tenThousands, _mm_madd_epi16(top, _mm_set1_epi32(10000))));
+  const __m128i low = fourDigits(_mm_sub_epi32(
+      magnitude, _mm_mullo_epi32(tenThousands, _mm_set1_epi32(10000))));
+  const __m128i ends = _mm_set1_epi32(kSeparatorAndSign);
+  alignas(16) std::uint32_t codes[4];
+  _mm_store_si128(reinterpret_cast<__m128i *>(codes),
+                  codesOf(magnitude, negative));
+  // Lane i of head, middle, low and ends make value i's source.
+  const __m128i headsMiddles01 = _mm_unpacklo_epi32(head, middle);
+  const __m128i headsMiddles23 = _mm_unpackhi_epi32(head, middle);
+  const __m128i lowsEnds01 = _mm_unpacklo_epi32(low, ends);
+  const __m128i lowsEnds23 = _mm_unpackhi_epi32(low, ends);
+  at = place(at, _mm_unpacklo_epi64(headsMiddles01, lowsEnds01), codes[0]);
+  at = place(at, _mm_unpackhi_epi64(headsMiddles01, lowsEnds01), codes[1]);
+  at = place(at, _mm_unpacklo_epi64(headsMiddles23, lowsEnds23), codes[2]);
+  return place(at, _mm_unpackhi_epi64(headsMiddles23, lowsEnds23), codes[3]);
+}
+
+RING_SSE41 char *writeBatchSse41(char *at, std::uint64_t first,
+                                 std::uint64_t second, std::uint64_t third,
+                                 std::uint64_t fourth) {
+  const __m128i low = _mm_set_epi64x(static_cast<long long>(second),
+                                     static_cast<long long>(first));
+  const __m128i high = _mm_set_epi64x(static_cast<long long>(fourth),
+                                      static_cast<long long>(third));
+  const __m128i largest = _mm_max_epu32(low, high);
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(
+          _mm_min_epu32(largest, _mm_set1_epi32(9)), largest)) == 0xFFFF) {
+    return placeDigits(
+        at, _mm_packus_epi16(_mm_packus_epi32(low, high), _mm_setzero_si128()));
+  }
+  return writeFour(writeFour(at, low), high);
+}
+
+// AVX2: eight lanes of 32 bits, one value each.
+
+RING_AVX2 inline __m256i tenThousandsOf(__m256i x) {
+  const __m256i magic = _mm256_set1_epi32(static_cast<int>(0xD1B71759U));
+  const __m256i even = _mm256_srli_epi64(_mm256_mul_epu32(x, magic), 45);
+  const __m256i odd =
+      _mm256_srli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(x, 32), magic), 13);
+  return _mm256_blend_epi32(even, odd, 0xAA);
+}
+
+RING_AVX2 inline __m256i smallTenThousandsOf(__m256i t) {
+  return _mm256_srli_epi16(
+      _mm256_mulhi_epu16(_mm256_srli_epi32(t, 4), _mm256_set1_epi32(53688)), 9);
+}
+
+RING_AVX2 inline __m256i twoDigits(__m256i pairs) {
+  const __m256i tens = _mm256_mulhi_epu16(pairs, _mm256_set1_epi16(6554));
+  const __m256i ones =
+      _mm256_sub_epi16(pairs, _mm256_mullo_epi16(tens, _mm256_set1_epi16(10)));
+  return _mm256_add_epi8(_mm256_or_si256(tens, _mm256_slli_epi16(ones, 8)),
+                         _mm256_set1_epi8('0'));
+}
+
+RING_AVX2 inline __m256i fourDigits(__m256i x) {
+  const __m256i hundreds =
+      _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi32(5243)), 3);
+  const __m256i rest =
+      _mm256_sub_epi16(x, _mm256_mullo_epi16(hundreds, _mm256_set1_epi32(100)));
+  return twoDigits(_mm256_or_si256(hundreds, _mm256_slli_epi32(rest, 16)));
+}
+
+RING_AVX2 inline __m256i codesOf(__m256i magnitude, __m256i negative) {
+  const __m256i m = _mm256_min_epu32(magnitude, _mm256_set1_epi32(INT_MAX));
+  __m256i code = _mm256_add_epi32(
+      _mm256_and_si256(negative, _mm256_set1_epi32(11)), _mm256_set1_epi32(1));
+  for (const int widest : kWidest) {
+    code =
+        _mm256_sub_epi32(code, _mm256_cmpgt_epi32(m, _mm256_set1_epi32(widest)));
+  }
+  return code;
+}
+
+RING_AVX2 char *writeEight(char *at, __m256i values) {
+  const __m256i negative = _mm256_cmpgt_epi32(_mm256_setzero_si256(), values);
+  const __m256i magnitude = _mm256_abs_epi32(values);
+  const __m256i tenThousands = tenThousandsOf(magnitude);
+  const __m256i top = smallTenThousandsOf(tenThousands);
+  const __m256i head = twoDigits(_mm256_slli_epi32(top, 16));
+  const __m256i middle = fourDigits(_mm256_sub_epi32(
+      tenThousands, _mm256_madd_epi16(top, _mm256_set1_epi32(10000))));
+  const __m256i low = fourDigits(_mm256_sub_epi32(
+      magnitude, _mm256_mullo_epi32(tenThousands, _mm256_set1_epi32(10000))));
+  const __m256i ends = _mm256_set1_epi32(kSeparatorAndSign);
+  alignas(32) std::uint32_t codes[8];
+  _mm256_store_si256(reinterpret_cast<__m256i *>(codes),
+                     codesOf(magnitude, negative));
+  // Lane i of each 128-bit half of head, middle, low and ends make a
+  // source: of value i from the low half, of value i + 4 from the high.
+  const __m256i headsMiddles01 = _mm256_unpacklo_epi32(head, middle);
+  const __m256i headsMiddles23 = _mm256_unpackhi_epi32(head, middle);
+  const __m256i lowsEnds01 = _mm256_unpacklo_epi32(low, ends);
+  const __m256i lowsEnds23 = _mm256_unpackhi_epi32(low, ends);
+  const __m256i sources04 = _mm256_unpacklo_epi64(headsMiddles01, lowsEnds01);
+  const __m256i sources15 = _mm256_unpackhi_epi64(headsMiddles01, lowsEnds01);
+  const __m256i sources26 = _mm256_unpacklo_epi64(headsMiddles23, lowsEnds23);
+  const __m256i sources37 = _mm256_unpackhi_epi64(headsMiddles23, lowsEnds23);
+  at = place(at, _mm256_castsi256_si128(sources04), codes[0]);
+  at = place(at, _mm256_castsi256_si128(sources15), codes[1]);
+  at = place(at, _mm256_castsi256_si128(sources26), codes[2]);
+  at = place(at, _mm256_castsi256_si128(sources37), codes[3]);
+  at = place(at, _mm256_extracti128_si256(sources04, 1), codes[4]);
+  at = place(at, _mm256_extracti128_si256(sources15, 1), codes[5]);
+  at = place(at, _mm256_extracti128_si256(sources26, 1), codes[6]);
+  return place(at, _mm256_extracti128_si256(sources37, 1), codes[7]);
+}
+
+RING_AVX2 char *writeBatchAvx2(char *at, std::uint64_t first,
+                               std::uint64_t second, std::uint64_t third,
+                               std::uint64_t fourth) {
+  const __m256i values = _mm256_set_epi64x(
+      static_cast<long long>(fourth), static_cast<long long>(third),
+      static_cast<long long>(second), static_cast<long long>(first));
+  const __m256i nine = _mm256_set1_epi32(9);
+  if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(
+          _mm256_min_epu32(values, nine), values)) == -1) {
+    const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(values),
+                                           _mm256_extracti128_si256(values, 1));
+    return placeDigits(at, _mm_packus_epi16(words, _mm_setzero_si128()));
+  }
+  return writeEight(at, values);
+}
+
+Path processorPath() {
+  // Safe before any static constructor has run: a caller's may print.
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx2")) {
+    return Path::avx2;
+  }
+  if (__builtin_cpu_supports("sse4.1")) {
+    return Path::sse41;
+  }
+  return Path::scalar;
+}
+
+#else
+
+Path processorPath() { return Path::scalar; }
+
+#endif
+
+constexpr std::array<std::string_view, 3> kPathNames{"scalar", "sse4.1",
+                                                     "avx2"};
+
+Path chosenPath() {
+  const Path best = bestPath();
+  const char *const named = std::getenv("RING_SIMD");
+  if (named != nullptr) {
+    for (std::size_t path = 0; path < kPathNames.size(); ++path) {
+      if (kPathNames[path] == named) {
+        return std::min(best, static_cast<Path>(path));
+      }
+    }
+  }
+  return best;
+}
+
+} // namespace
+
+Path bestPath() {
+  static const Path best = processorPath();
+  return best;
+}
+
+BatchWriter batchWriterOf(Path path) {
+  switch (path) {
+#if RING_BATCH_X86
+  case Path::avx2:
+    return writeBatchAvx2;
+  case Path::sse41:
+    return writeBatchSse41;
+#endif
+  default:
+    return nullptr;
+  }
+}
+
+BatchWriter batchWriter() {
+  static const BatchWriter chosen = batchWriterOf(chosenPath());
+  return chosen;
+}
+
+} // namespace detail
+} // namespace v1
+} // namespace ringlib
