@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <string_view>
 
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
@@ -21,6 +22,22 @@ inline namespace v1 {
 namespace detail {
 namespace {
 
+// Gathers the values of the batch of nodes from node on and returns the
+// node after them; or returns null, leaving the values unset, where head
+// comes among them after node or one of them has a null link.
+template <Node *Node::*link>
+const Node *gather(const Node *node, const Node *head, int (&values)[kBatch]) {
+  for (int &value : values) {
+    const Node *const after = node->*link;
+    if (after == nullptr || (after == head && &value != &values[kBatch - 1])) {
+      return nullptr;
+    }
+    value = node->value;
+    node = after;
+  }
+  return node;
+}
+
 #if RING_BATCH_X86
 
 // Every value is taken apart the same way: its magnitude as a head below
@@ -30,6 +47,8 @@ namespace {
 // one shuffle, chosen by the value's code: its width, plus 11 when negative.
 constexpr int kCodes = 22;
 
+// A shuffle for each code. Its last byte, which picks a byte past the item,
+// is the item's length.
 using Shuffle = std::array<std::uint8_t, 16>;
 
 constexpr std::array<Shuffle, kCodes> shuffles() {
@@ -47,51 +66,48 @@ constexpr std::array<Shuffle, kCodes> shuffles() {
       shuffle[out++] = static_cast<std::uint8_t>(digit);
     }
     shuffle[out++] = 12;
-    shuffle[out] = 13;
-  }
-  return all;
-}
-
-constexpr std::array<std::uint8_t, kCodes> lengths() {
-  std::array<std::uint8_t, kCodes> all{};
-  for (int code = 0; code < kCodes; ++code) {
-    all[static_cast<std::size_t>(code)] =
-        static_cast<std::uint8_t>(code % 11 + code / 11 + 2);
+    shuffle[out++] = 13;
+    shuffle[15] = static_cast<std::uint8_t>(out);
   }
   return all;
 }
 
 alignas(16) constexpr std::array<Shuffle, kCodes> kShuffles = shuffles();
-constexpr std::array<std::uint8_t, kCodes> kLengths = lengths();
+
+static_assert(kShuffles[10][15] == 12 && kShuffles[21][15] == 13,
+              "the longest items leave the length byte past them");
 
 // Bytes 12 to 15 of every source, as one lane of 32 bits.
 constexpr int kSeparatorAndSign = ',' | ' ' << 8 | '-' << 16;
 
-// The largest values of each width from 1 to 9 digits.
-constexpr std::array<int, 9> kWidest{
-    9, 99, 999, 9999, 99999, 999999, 9999999, 99999999, 999999999};
+// The largest values of 1 to 3 digits, and of 1 to 5 after 10^4 is taken
+// out.
+constexpr std::array<int, 3> kWidestLow{9, 99, 999};
+constexpr std::array<int, 6> kWidestHigh{0, 9, 99, 999, 9999, 99999};
 
 // Writes one value's item from its source and returns the item's end.
-RING_SSE41 inline char *place(char *at, __m128i source, std::uint32_t code) {
-  const __m128i shuffle = _mm_loadu_si128(
-      reinterpret_cast<const __m128i *>(kShuffles[code].data()));
-  _mm_storeu_si128(reinterpret_cast<__m128i *>(at),
-                   _mm_shuffle_epi8(source, shuffle));
-  return at + kLengths[code];
+// offset is the code's shuffle's offset in kShuffles.
+RING_SSE41 inline char *place(char *at, __m128i source, std::uint32_t offset) {
+  const std::uint8_t *const shuffle = kShuffles.front().data() + offset;
+  _mm_storeu_si128(
+      reinterpret_cast<__m128i *>(at),
+      _mm_shuffle_epi8(
+          source, _mm_loadu_si128(reinterpret_cast<const __m128i *>(shuffle))));
+  return at + shuffle[15];
 }
 
 // Eight values below 10, one in each byte from the lowest: "d, " for each,
 // 24 bytes of the 32 written.
 RING_SSE41 inline char *placeDigits(char *at, __m128i bytes) {
-  const __m128i first = _mm_shuffle_epi8(
-      bytes, _mm_setr_epi8(0, -1, -1, 1, -1, -1, 2, -1, -1, 3, -1, -1, 4, -1,
-                           -1, 5));
-  const __m128i second = _mm_shuffle_epi8(
-      bytes, _mm_setr_epi8(-1, -1, 6, -1, -1, 7, -1, -1, -1, -1, -1, -1, -1,
-                           -1, -1, -1));
-  const __m128i firstText = _mm_setr_epi8('0', ',', ' ', '0', ',', ' ', '0',
-                                          ',', ' ', '0', ',', ' ', '0', ',',
-                                          ' ', '0');
+  const __m128i first =
+      _mm_shuffle_epi8(bytes, _mm_setr_epi8(0, -1, -1, 1, -1, -1, 2, -1, -1, 3,
+                                            -1, -1, 4, -1, -1, 5));
+  const __m128i second =
+      _mm_shuffle_epi8(bytes, _mm_setr_epi8(-1, -1, 6, -1, -1, 7, -1, -1, -1,
+                                            -1, -1, -1, -1, -1, -1, -1));
+  const __m128i firstText =
+      _mm_setr_epi8('0', ',', ' ', '0', ',', ' ', '0', ',', ' ', '0', ',', ' ',
+                    '0', ',', ' ', '0');
   const __m128i secondText = _mm_setr_epi8(',', ' ', '0', ',', ' ', '0', ',',
                                            ' ', 0, 0, 0, 0, 0, 0, 0, 0);
   _mm_storeu_si128(reinterpret_cast<__m128i *>(at),
@@ -136,50 +152,54 @@ RING_SSE41 inline __m128i fourDigits(__m128i x) {
   return twoDigits(_mm_or_si128(hundreds, _mm_slli_epi32(rest, 16)));
 }
 
-// Each lane: the value's code, from its magnitude (up to 2^31) and its sign.
-RING_SSE41 inline __m128i codesOf(__m128i magnitude, __m128i negative) {
+// Each lane: the offset of the value's shuffle, from its magnitude (up to
+// 2^31), that magnitude / 10^4, and its sign.
+RING_SSE41 inline __m128i codesOf(__m128i magnitude, __m128i tenThousands,
+                                  __m128i negative) {
   // 2^31, the one magnitude that is no int, has ten digits as INT_MAX has.
   const __m128i m = _mm_min_epu32(magnitude, _mm_set1_epi32(INT_MAX));
   __m128i code = _mm_add_epi32(_mm_and_si128(negative, _mm_set1_epi32(11)),
                                _mm_set1_epi32(1));
-  for (const int widest : kWidest) {
+  for (const int widest : kWidestLow) {
     code = _mm_sub_epi32(code, _mm_cmpgt_epi32(m, _mm_set1_epi32(widest)));
   }
-  return code;
+  for (const int widest : kWidestHigh) {
+    code = _mm_sub_epi32(code,
+                         _mm_cmpgt_epi32(tenThousands, _mm_set1_epi32(widest)));
+  }
+  return _mm_slli_epi32(code, 4);
 }
 
-RING_SSE41 char *writeFour(char *at, __m128i values) {
+RING_SSE41 inline char *writeFour(char *at, __m128i values) {
   const __m128i negative = _mm_cmpgt_epi32(_mm_setzero_si128(), values);
   const __m128i magnitude = _mm_abs_epi32(values);
   const __m128i tenThousands = tenThousandsOf(magnitude);
   const __m128i top = smallTenThousandsOf(tenThousands);
   const __m128i head = twoDigits(_mm_slli_epi32(top, 16));
-  const __m128i middle = fourDigits(_mm_sub_epi32(
-      tenThousands, _mm_madd_epi16(top, _mm_set1_epi32(10000))));
+  const __m128i middle = fourDigits(
+      _mm_sub_epi32(tenThousands, _mm_madd_epi16(top, _mm_set1_epi32(10000))));
   const __m128i low = fourDigits(_mm_sub_epi32(
       magnitude, _mm_mullo_epi32(tenThousands, _mm_set1_epi32(10000))));
   const __m128i ends = _mm_set1_epi32(kSeparatorAndSign);
-  alignas(16) std::uint32_t codes[4];
-  _mm_store_si128(reinterpret_cast<__m128i *>(codes),
-                  codesOf(magnitude, negative));
+  alignas(16) std::uint32_t offsets[4];
+  _mm_store_si128(reinterpret_cast<__m128i *>(offsets),
+                  codesOf(magnitude, tenThousands, negative));
   // Lane i of head, middle, low and ends make value i's source.
   const __m128i headsMiddles01 = _mm_unpacklo_epi32(head, middle);
   const __m128i headsMiddles23 = _mm_unpackhi_epi32(head, middle);
   const __m128i lowsEnds01 = _mm_unpacklo_epi32(low, ends);
   const __m128i lowsEnds23 = _mm_unpackhi_epi32(low, ends);
-  at = place(at, _mm_unpacklo_epi64(headsMiddles01, lowsEnds01), codes[0]);
-  at = place(at, _mm_unpackhi_epi64(headsMiddles01, lowsEnds01), codes[1]);
-  at = place(at, _mm_unpacklo_epi64(headsMiddles23, lowsEnds23), codes[2]);
-  return place(at, _mm_unpackhi_epi64(headsMiddles23, lowsEnds23), codes[3]);
+  at = place(at, _mm_unpacklo_epi64(headsMiddles01, lowsEnds01), offsets[0]);
+  at = place(at, _mm_unpackhi_epi64(headsMiddles01, lowsEnds01), offsets[1]);
+  at = place(at, _mm_unpacklo_epi64(headsMiddles23, lowsEnds23), offsets[2]);
+  return place(at, _mm_unpackhi_epi64(headsMiddles23, lowsEnds23), offsets[3]);
 }
 
-RING_SSE41 char *writeBatchSse41(char *at, std::uint64_t first,
-                                 std::uint64_t second, std::uint64_t third,
-                                 std::uint64_t fourth) {
-  const __m128i low = _mm_set_epi64x(static_cast<long long>(second),
-                                     static_cast<long long>(first));
-  const __m128i high = _mm_set_epi64x(static_cast<long long>(fourth),
-                                      static_cast<long long>(third));
+RING_SSE41 inline char *writeBatchSse41(char *at, const int *values) {
+  const __m128i low =
+      _mm_setr_epi32(values[0], values[1], values[2], values[3]);
+  const __m128i high =
+      _mm_setr_epi32(values[4], values[5], values[6], values[7]);
   const __m128i largest = _mm_max_epu32(low, high);
   if (_mm_movemask_epi8(_mm_cmpeq_epi32(
           _mm_min_epu32(largest, _mm_set1_epi32(9)), largest)) == 0xFFFF) {
@@ -220,18 +240,23 @@ RING_AVX2 inline __m256i fourDigits(__m256i x) {
   return twoDigits(_mm256_or_si256(hundreds, _mm256_slli_epi32(rest, 16)));
 }
 
-RING_AVX2 inline __m256i codesOf(__m256i magnitude, __m256i negative) {
+RING_AVX2 inline __m256i codesOf(__m256i magnitude, __m256i tenThousands,
+                                 __m256i negative) {
   const __m256i m = _mm256_min_epu32(magnitude, _mm256_set1_epi32(INT_MAX));
   __m256i code = _mm256_add_epi32(
       _mm256_and_si256(negative, _mm256_set1_epi32(11)), _mm256_set1_epi32(1));
-  for (const int widest : kWidest) {
-    code =
-        _mm256_sub_epi32(code, _mm256_cmpgt_epi32(m, _mm256_set1_epi32(widest)));
+  for (const int widest : kWidestLow) {
+    code = _mm256_sub_epi32(code,
+                            _mm256_cmpgt_epi32(m, _mm256_set1_epi32(widest)));
   }
-  return code;
+  for (const int widest : kWidestHigh) {
+    code = _mm256_sub_epi32(
+        code, _mm256_cmpgt_epi32(tenThousands, _mm256_set1_epi32(widest)));
+  }
+  return _mm256_slli_epi32(code, 4);
 }
 
-RING_AVX2 char *writeEight(char *at, __m256i values) {
+RING_AVX2 inline char *writeEight(char *at, __m256i values) {
   const __m256i negative = _mm256_cmpgt_epi32(_mm256_setzero_si256(), values);
   const __m256i magnitude = _mm256_abs_epi32(values);
   const __m256i tenThousands = tenThousandsOf(magnitude);
@@ -242,9 +267,9 @@ RING_AVX2 char *writeEight(char *at, __m256i values) {
   const __m256i low = fourDigits(_mm256_sub_epi32(
       magnitude, _mm256_mullo_epi32(tenThousands, _mm256_set1_epi32(10000))));
   const __m256i ends = _mm256_set1_epi32(kSeparatorAndSign);
-  alignas(32) std::uint32_t codes[8];
-  _mm256_store_si256(reinterpret_cast<__m256i *>(codes),
-                     codesOf(magnitude, negative));
+  alignas(32) std::uint32_t offsets[8];
+  _mm256_store_si256(reinterpret_cast<__m256i *>(offsets),
+                     codesOf(magnitude, tenThousands, negative));
   // Lane i of each 128-bit half of head, middle, low and ends make a
   // source: of value i from the low half, of value i + 4 from the high.
   const __m256i headsMiddles01 = _mm256_unpacklo_epi32(head, middle);
@@ -255,30 +280,74 @@ RING_AVX2 char *writeEight(char *at, __m256i values) {
   const __m256i sources15 = _mm256_unpackhi_epi64(headsMiddles01, lowsEnds01);
   const __m256i sources26 = _mm256_unpacklo_epi64(headsMiddles23, lowsEnds23);
   const __m256i sources37 = _mm256_unpackhi_epi64(headsMiddles23, lowsEnds23);
-  at = place(at, _mm256_castsi256_si128(sources04), codes[0]);
-  at = place(at, _mm256_castsi256_si128(sources15), codes[1]);
-  at = place(at, _mm256_castsi256_si128(sources26), codes[2]);
-  at = place(at, _mm256_castsi256_si128(sources37), codes[3]);
-  at = place(at, _mm256_extracti128_si256(sources04, 1), codes[4]);
-  at = place(at, _mm256_extracti128_si256(sources15, 1), codes[5]);
-  at = place(at, _mm256_extracti128_si256(sources26, 1), codes[6]);
-  return place(at, _mm256_extracti128_si256(sources37, 1), codes[7]);
+  at = place(at, _mm256_castsi256_si128(sources04), offsets[0]);
+  at = place(at, _mm256_castsi256_si128(sources15), offsets[1]);
+  at = place(at, _mm256_castsi256_si128(sources26), offsets[2]);
+  at = place(at, _mm256_castsi256_si128(sources37), offsets[3]);
+  at = place(at, _mm256_extracti128_si256(sources04, 1), offsets[4]);
+  at = place(at, _mm256_extracti128_si256(sources15, 1), offsets[5]);
+  at = place(at, _mm256_extracti128_si256(sources26, 1), offsets[6]);
+  return place(at, _mm256_extracti128_si256(sources37, 1), offsets[7]);
 }
 
-RING_AVX2 char *writeBatchAvx2(char *at, std::uint64_t first,
-                               std::uint64_t second, std::uint64_t third,
-                               std::uint64_t fourth) {
-  const __m256i values = _mm256_set_epi64x(
-      static_cast<long long>(fourth), static_cast<long long>(third),
-      static_cast<long long>(second), static_cast<long long>(first));
+RING_AVX2 inline char *writeBatchAvx2(char *at, const int *batch) {
+  const __m256i values =
+      _mm256_setr_epi32(batch[0], batch[1], batch[2], batch[3], batch[4],
+                        batch[5], batch[6], batch[7]);
   const __m256i nine = _mm256_set1_epi32(9);
-  if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(
-          _mm256_min_epu32(values, nine), values)) == -1) {
+  if (_mm256_movemask_epi8(
+          _mm256_cmpeq_epi32(_mm256_min_epu32(values, nine), values)) == -1) {
     const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(values),
                                            _mm256_extracti128_si256(values, 1));
     return placeDigits(at, _mm_packus_epi16(words, _mm_setzero_si128()));
   }
   return writeEight(at, values);
+}
+
+// The walks of each path: one loop, compiled for the path's instructions.
+
+template <Node *Node::*link>
+RING_SSE41 Written walkSse41(const Node *node, const Node *head, char *at,
+                             const char *end) {
+  int values[kBatch];
+  const Node *after =
+      end - at >= kBatchRoom ? gather<link>(node, head, values) : nullptr;
+  while (after != nullptr) {
+    // The next batch's walk goes on while this one is written.
+    int coming[kBatch];
+    const Node *const next =
+        after == head ? nullptr : gather<link>(after, head, coming);
+    at = writeBatchSse41(at, values);
+    node = after;
+    if (next == nullptr || end - at < kBatchRoom) {
+      break;
+    }
+    std::copy(std::begin(coming), std::end(coming), std::begin(values));
+    after = next;
+  }
+  return {node, at};
+}
+
+template <Node *Node::*link>
+RING_AVX2 Written walkAvx2(const Node *node, const Node *head, char *at,
+                           const char *end) {
+  int values[kBatch];
+  const Node *after =
+      end - at >= kBatchRoom ? gather<link>(node, head, values) : nullptr;
+  while (after != nullptr) {
+    // The next batch's walk goes on while this one is written.
+    int coming[kBatch];
+    const Node *const next =
+        after == head ? nullptr : gather<link>(after, head, coming);
+    at = writeBatchAvx2(at, values);
+    node = after;
+    if (next == nullptr || end - at < kBatchRoom) {
+      break;
+    }
+    std::copy(std::begin(coming), std::end(coming), std::begin(values));
+    after = next;
+  }
+  return {node, at};
 }
 
 Path processorPath() {
@@ -293,15 +362,28 @@ Path processorPath() {
   return Path::scalar;
 }
 
+// The first Zen cores split every 256-bit operation in two, and there the
+// SSE4.1 path outruns the AVX2 one.
+Path preferredPath(Path best) {
+  if (best == Path::avx2 && __builtin_cpu_is("znver1")) {
+    return Path::sse41;
+  }
+  return best;
+}
+
 #else
 
 Path processorPath() { return Path::scalar; }
+
+Path preferredPath(Path best) { return best; }
 
 #endif
 
 constexpr std::array<std::string_view, 3> kPathNames{"scalar", "sse4.1",
                                                      "avx2"};
 
+// The path that RING_SIMD names, where this processor runs it, or else the
+// best one below it; without the name, the preferred path.
 Path chosenPath() {
   const Path best = bestPath();
   const char *const named = std::getenv("RING_SIMD");
@@ -312,7 +394,7 @@ Path chosenPath() {
       }
     }
   }
-  return best;
+  return preferredPath(best);
 }
 
 } // namespace
@@ -335,8 +417,21 @@ BatchWriter batchWriterOf(Path path) {
   }
 }
 
-BatchWriter batchWriter() {
-  static const BatchWriter chosen = batchWriterOf(chosenPath());
+BatchWalks batchWalksOf(Path path) {
+  switch (path) {
+#if RING_BATCH_X86
+  case Path::avx2:
+    return {walkAvx2<&Node::next>, walkAvx2<&Node::prev>};
+  case Path::sse41:
+    return {walkSse41<&Node::next>, walkSse41<&Node::prev>};
+#endif
+  default:
+    return {nullptr, nullptr};
+  }
+}
+
+const BatchWalks &batchWalks() {
+  static const BatchWalks chosen = batchWalksOf(chosenPath());
   return chosen;
 }
 

@@ -5,9 +5,9 @@
 #define RING_BATCH_H
 
 #include "decimal.h"
+#include "ring/ring.h"
 
 #include <cstddef>
-#include <cstdint>
 
 namespace ringlib {
 inline namespace v1 {
@@ -20,13 +20,29 @@ constexpr int kBatch = 8;
 constexpr std::ptrdiff_t kBatchRoom = kBatch * (kLongestDecimal + 2) + 3;
 
 // Writes eight values at at, each followed by ", ", and returns the end of
-// what it wrote. The values come two to a word, the earlier one in the low
-// half.
+// what it wrote.
 //
 // Precondition: at has kBatchRoom bytes of room, any of which may be written.
-using BatchWriter = char *(*)(char *at, std::uint64_t first,
-                              std::uint64_t second, std::uint64_t third,
-                              std::uint64_t fourth);
+using BatchWriter = char *(*)(char *at, const int *values);
+
+// Where a walk of batches stopped: the first node it did not write, and
+// where writing goes on.
+struct Written {
+  const Node *node;
+  char *at;
+};
+
+// Writes node and the nodes after it along one link, in whole batches, while
+// the room up to end holds a batch. It stops where a batch would reach head
+// again after node, or take in a node whose link is null: those the printers
+// write one at a time.
+using BatchWalk = Written (*)(const Node *node, const Node *head, char *at,
+                              const char *end);
+
+struct BatchWalks {
+  BatchWalk forward;
+  BatchWalk reverse;
+};
 
 // The ways of writing a batch, each faster than the one before.
 enum class Path { scalar, sse41, avx2 };
@@ -34,13 +50,16 @@ enum class Path { scalar, sse41, avx2 };
 // The best path that this processor runs and this build has.
 Path bestPath();
 
-// The writer of a path, or null for the scalar path, which writes no batches.
-// Precondition: path is no better than bestPath().
+// A path's batch writer, and its walks; null for the scalar path, which
+// writes no batches. Precondition: path is no better than bestPath().
 BatchWriter batchWriterOf(Path path);
+BatchWalks batchWalksOf(Path path);
 
-// The writer that the printers use: the best path's, or a lower one that the
-// environment variable RING_SIMD names. Chosen at the first call.
-BatchWriter batchWriter();
+// The walks that the printers take, chosen at the first call: those of the
+// path that the environment variable RING_SIMD names ("scalar", "sse4.1" or
+// "avx2"), or of the best one below it that the processor runs; without it,
+// those of the best path, but on the first Zen cores SSE4.1's.
+const BatchWalks &batchWalks();
 
 } // namespace detail
 } // namespace v1

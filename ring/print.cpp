@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdint>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -150,33 +149,12 @@ constexpr Direction kReverse{
     "printRingReverse(): ", "printRingReverse() ERROR: head is null ",
     "printRingReverse() ERROR: found null prev pointer at "};
 
-// Gathers the values of the batch of nodes from node on, two to a word, and
-// returns the node after them; or returns null, leaving the values unset,
-// where head comes among them after node or one of them has a null link.
-template <Node *Node::*link>
-const Node *gather(const Node *node, const Node *head,
-                   std::uint64_t (&pairs)[detail::kBatch / 2]) {
-  for (std::uint64_t &pair : pairs) {
-    const Node *const second = node->*link;
-    if (second == nullptr || second == head) {
-      return nullptr;
-    }
-    const Node *const after = second->*link;
-    if (after == nullptr || (after == head && &pair != &pairs[detail::kBatch / 2 - 1])) {
-      return nullptr;
-    }
-    pair = static_cast<std::uint32_t>(node->value) |
-           std::uint64_t{static_cast<std::uint32_t>(second->value)} << 32U;
-    node = after;
-  }
-  return node;
-}
-
 // The walk. The link is a template argument, so that each step is a load at
 // a fixed offset: a link held in a variable adds an index to the address of
 // every step, and on a ring of short values the steps are most of the time.
 template <Node *Node::*link>
-void printRing(const Direction &way, const Node *head) {
+void printRing(const Direction &way, detail::BatchWalk batchWalk,
+               const Node *head) {
   detail::ensureStandardStreams();
   detail::useUpWidth();
   // Each line has a buffer of its own, so that nothing of it outlives a
@@ -191,15 +169,18 @@ void printRing(const Direction &way, const Node *head) {
   if (head == nullptr) {
     at = append(line, at, way.headIsNull);
   } else {
-    const detail::BatchWriter writeBatch = detail::batchWriter();
     // Identity, not value, ends the walk: values may repeat on a ring.
     const Node *temp = head;
     do {
-      if (writeBatch != nullptr && end - at >= detail::kBatchRoom) {
-        std::uint64_t pairs[detail::kBatch / 2];
-        if (const Node *const after = gather<link>(temp, head, pairs)) {
-          at = writeBatch(at, pairs[0], pairs[1], pairs[2], pairs[3]);
-          temp = after;
+      if (batchWalk != nullptr && end - at >= detail::kBatchRoom) {
+        const detail::Written written = batchWalk(temp, head, at, end);
+        // Stopped with room for a batch: what is left is shorter than one.
+        if (end - written.at >= detail::kBatchRoom) {
+          batchWalk = nullptr;
+        }
+        if (written.at != at) {
+          temp = written.node;
+          at = written.at;
           continue;
         }
       }
@@ -231,11 +212,11 @@ void printRing(const Direction &way, const Node *head) {
 } // namespace
 
 void printRingForward(const Node *head) {
-  printRing<&Node::next>(kForward, head);
+  printRing<&Node::next>(kForward, detail::batchWalks().forward, head);
 }
 
 void printRingReverse(const Node *head) {
-  printRing<&Node::prev>(kReverse, head);
+  printRing<&Node::prev>(kReverse, detail::batchWalks().reverse, head);
 }
 
 } // namespace v1

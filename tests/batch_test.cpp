@@ -93,15 +93,17 @@ TEST_P(BatchWriter, WritesSeededBatchesOfMixedWidths) {
     Batch values{};
     for (int &value : values) {
       // Widths from 1 to 10 digits, either sign.
-      const auto magnitude = static_cast<int>(random() >> (1U + random() % 31U));
+      const auto magnitude =
+          static_cast<int>(random() >> (1U + random() % 31U));
       value = random() % 2U == 0 ? magnitude : -magnitude;
     }
     expectWritten(values);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, BatchWriter, testing::ValuesIn(kVectorPaths),
-    [](const testing::TestParamInfo<Path> &info) { return nameOf(info.param); });
+INSTANTIATE_TEST_SUITE_P(Paths, BatchWriter, testing::ValuesIn(kVectorPaths),
+                         [](const testing::TestParamInfo<Path> &info) {
+                           return nameOf(info.param);
+                         });
 
 } // namespace

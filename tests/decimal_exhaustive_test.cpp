@@ -122,8 +122,10 @@ TEST_P(BatchExhaustive, AgreesWithToCharsOnEveryInt) {
   });
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, BatchExhaustive, testing::ValuesIn(kVectorPaths),
-    [](const testing::TestParamInfo<Path> &info) { return nameOf(info.param); });
+INSTANTIATE_TEST_SUITE_P(Paths, BatchExhaustive,
+                         testing::ValuesIn(kVectorPaths),
+                         [](const testing::TestParamInfo<Path> &info) {
+                           return nameOf(info.param);
+                         });
 
 } // namespace

@@ -6,7 +6,6 @@
 #include "ring/batch.h"
 
 #include <array>
-#include <cstdint>
 #include <string>
 
 inline const char *nameOf(ringlib::detail::Path path) {
@@ -36,12 +35,7 @@ inline std::string whyNot(ringlib::detail::Path path) {
 
 inline char *writeBatch(ringlib::detail::Path path, char *at,
                         const std::array<int, ringlib::detail::kBatch> &v) {
-  const auto pair = [&v](std::size_t i) {
-    return static_cast<std::uint32_t>(v[i]) |
-           std::uint64_t{static_cast<std::uint32_t>(v[i + 1])} << 32U;
-  };
-  return ringlib::detail::batchWriterOf(path)(at, pair(0), pair(2), pair(4),
-                                              pair(6));
+  return ringlib::detail::batchWriterOf(path)(at, v.data());
 }
 
 #endif
