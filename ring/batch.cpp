@@ -114,7 +114,7 @@ RING_SSE41 inline char *placeDigits(char *at, __m128i bytes) {
                    _mm_add_epi8(first, firstText));
   _mm_storeu_si128(reinterpret_cast<__m128i *>(at + 16),
                    _mm_add_epi8(second, secondText));
-  return at + 3 * kBatch;
+  return at + 3 * std::ptrdiff_t{kBatch};
 }
 
 // SSE4.1: four lanes of 32 bits, one value each.

@@ -41,7 +41,7 @@ protected:
   }
 
   // Writes the batch into a guarded room and checks text and guards.
-  void expectWritten(const Batch &values) {
+  static void expectWritten(const Batch &values) {
     constexpr std::size_t kGuard = 32;
     std::vector<char> room(kGuard + kBatchRoom + kGuard, '#');
     char *const start = room.data() + kGuard;
