@@ -5,11 +5,12 @@ Runs print_bench RUNS times. Each run interleaves many repetitions of every
 benchmark in random order and keeps the fastest of each. For every value mix
 the table gives the median of those fastest times over the runs, and the
 median over the runs of each way's ratio to the to_chars yardstick of the
-same run (and, for the printers, to the fmt::format_int one), since the
-machine's speed can change between runs more than the ratios do. Progress
-goes to stderr: each run takes about a minute.
+same run (and, for the printers, to the fmt::format_int one and to the walk
+alone), since the machine's speed can change between runs more than the
+ratios do. Progress goes to stderr: each run takes about a minute.
+RING_SIMD names the path the printers take.
 
-    bench/compare.py [path/to/print_bench] [runs]
+    [RING_SIMD=path] bench/compare.py [path/to/print_bench] [runs]
 """
 import json
 import statistics
@@ -79,8 +80,9 @@ for mix, title in mixes.items():
         continue
     print(f"\nValues: {title}. Median of {runs} runs; in brackets, the "
           "median ratio to the `to_chars` loop"
-          + (" and, for the printers, to the `fmt::format_int` loop."
-             if "formatInt" in present else "."))
+          + (" and, for the printers, to the `fmt::format_int` loop"
+             if "formatInt" in present else "")
+          + (" and to the walk alone." if "walkAlone" in present else "."))
     print("\n| Nodes | " + " | ".join(heads[w] for w in present) + " |")
     print("|---:|" + "---:|" * len(present))
     for nodes in sizes:
@@ -93,5 +95,7 @@ for mix, title in mixes.items():
             brackets = f"{ratio(way, 'toChars', mix, nodes):.2f}x"
             if way in printers and "formatInt" in present:
                 brackets += f", {ratio(way, 'formatInt', mix, nodes):.2f}x"
+            if way in printers and "walkAlone" in present:
+                brackets += f", {ratio(way, 'walkAlone', mix, nodes):.2f}x"
             cells.append(f"{t:.2f} ns ({brackets})")
         print(f"| {nodes:,} | " + " | ".join(cells) + " |")
