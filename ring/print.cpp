@@ -149,6 +149,28 @@ constexpr Direction kReverse{
     "printRingReverse(): ", "printRingReverse() ERROR: head is null ",
     "printRingReverse() ERROR: found null prev pointer at "};
 
+// Writes node's value and the separator, or, where node's link is null, the
+// value and the message; returns the next node, or null after the message.
+// at and end are the walk's own, kept in its registers.
+template <Node *Node::*link>
+const Node *writeOne(Line &line, char *&at, char *&end, const Direction &way,
+                     const Node *node) {
+  if (RING_LIKELY(end - at >= kLongestItem)) {
+    at = detail::writeDecimal(at, node->value);
+    *at++ = ',';
+    *at++ = ' ';
+  } else {
+    at = appendValue(line, at, node->value, ", ");
+    end = line.end();
+  }
+  const Node *const step = node->*link;
+  if (step == nullptr) {
+    at = append(line, at, way.nullLinkAt);
+    at = appendValue(line, at, node->value, {});
+  }
+  return step;
+}
+
 // The walk. The link is a template argument, so that each step is a load at
 // a fixed offset: a link held in a variable adds an index to the address of
 // every step, and on a ring of short values the steps are most of the time.
@@ -168,38 +190,28 @@ void printRing(const Direction &way, detail::BatchWalk batchWalk,
   char *end = line.end();
   if (head == nullptr) {
     at = append(line, at, way.headIsNull);
-  } else {
+  } else if (batchWalk == nullptr) {
     // Identity, not value, ends the walk: values may repeat on a ring.
     const Node *temp = head;
     do {
-      if (batchWalk != nullptr && end - at >= detail::kBatchRoom) {
+      temp = writeOne<link>(line, at, end, way, temp);
+    } while (temp != nullptr && temp != head);
+  } else {
+    // The first node, and every node that no batch takes, one at a time.
+    const Node *temp = head;
+    do {
+      temp = writeOne<link>(line, at, end, way, temp);
+      if (batchWalk != nullptr && temp != nullptr && temp != head &&
+          end - at >= detail::kBatchRoom) {
         const detail::Written written = batchWalk(temp, head, at, end);
+        temp = written.node;
+        at = written.at;
         // Stopped with room for a batch: what is left is shorter than one.
-        if (end - written.at >= detail::kBatchRoom) {
+        if (end - at >= detail::kBatchRoom) {
           batchWalk = nullptr;
         }
-        if (written.at != at) {
-          temp = written.node;
-          at = written.at;
-          continue;
-        }
       }
-      if (RING_LIKELY(end - at >= kLongestItem)) {
-        at = detail::writeDecimal(at, temp->value);
-        *at++ = ',';
-        *at++ = ' ';
-      } else {
-        at = appendValue(line, at, temp->value, ", ");
-        end = line.end();
-      }
-      const Node *step = temp->*link;
-      if (step == nullptr) {
-        at = append(line, at, way.nullLinkAt);
-        at = appendValue(line, at, temp->value, {});
-        break;
-      }
-      temp = step;
-    } while (temp != head);
+    } while (temp != nullptr && temp != head);
   }
   // An error message ends the line too: one line end either way.
   if (at == line.end()) {
