@@ -334,7 +334,9 @@ TEST_F(LongLine, WritesTheNumberAfterTheNullLinkTextWholeAtEveryWidth) {
 TEST_F(LongLine, WritesNoBatchThatWouldStoreBeyondTheShortPiece) {
   std::vector<int> printed(30, INT_MAX);
   printed.insert(printed.end(), 2 + 16, INT_MIN);
-  ASSERT_EQ(kWays[0].label.size() + 30 * 12 + 2 * 13, 512U - 106U);
+  ASSERT_EQ(kWays[0].label.size() + 30 * itemSize(INT_MAX) +
+                2 * itemSize(INT_MIN),
+            512U - 106U);
   for (const Way &way : kWays) {
     EXPECT_TRUE(printsInPieces(way, printed, false, kPiece)) << way.name;
   }
