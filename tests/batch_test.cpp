@@ -87,6 +87,15 @@ TEST_P(BatchWriter, WritesEveryWidthAndSignInEveryLane) {
   }
 }
 
+// Only eight of the longest items take the last store to the room's end.
+TEST_P(BatchWriter, KeepsEightOfTheLongestValuesWithinItsRoom) {
+  Batch values{};
+  values.fill(INT_MIN);
+  expectWritten(values);
+  values.fill(-1000000000);
+  expectWritten(values);
+}
+
 TEST_P(BatchWriter, WritesSeededBatchesOfMixedWidths) {
   std::mt19937 random(20261221U);
   for (int batch = 0; batch < 20000; ++batch) {

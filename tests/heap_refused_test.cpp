@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstddef>
 #include <cstdlib>
 #include <new>
@@ -222,7 +223,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::PrintToStringParamName());
 
 // A 20,000-node line is about 150 KiB: with the heap, two whole pieces of
-// 64 KiB and the rest; without it, pieces of the short line's size.
+// 64 KiB and the rest; without it, pieces of the short line's size. A line
+// of the longest values only comes to each piece's end in every way a
+// value's 13 bytes can.
 struct Heap {
   const char *name;
   bool refused;
@@ -235,22 +238,24 @@ class LongLineWithTheHeap : public testing::TestWithParam<Heap> {};
 
 TEST_P(LongLineWithTheHeap, ComesOutWholeAndExactInPiecesAndThrowsNothing) {
   RING_SKIP_UNLESS_THE_HEAP_IS_WATCHED();
-  const std::vector<int> values = everyWidth(20000);
-  const TestRing ring = TestRing::linked(values);
-  const struct {
-    void (*print)(const Node *);
-    std::string line;
-  } kPrinters[] = {{printRingForward, forwardLine(values)},
-                   {printRingReverse, reverseLine(values)}};
-  for (const auto &[printer, expected] : kPrinters) {
-    const Printed printed = print(printer, ring, GetParam().refused);
-    EXPECT_FALSE(printed.threw);
-    EXPECT_TRUE(printed.text == expected)
-        << printed.text.size() << " bytes, " << expected.size() << " expected";
-    EXPECT_EQ(printed.writes.size(),
-              (expected.size() + GetParam().piece - 1) / GetParam().piece);
-    for (std::size_t i = 0; i + 1 < printed.writes.size(); ++i) {
-      EXPECT_EQ(printed.writes[i], GetParam().piece) << "write " << i;
+  for (const std::vector<int> &values :
+       {everyWidth(20000), std::vector<int>(6000, INT_MIN)}) {
+    const TestRing ring = TestRing::linked(values);
+    const struct {
+      void (*print)(const Node *);
+      std::string line;
+    } kPrinters[] = {{printRingForward, forwardLine(values)},
+                     {printRingReverse, reverseLine(values)}};
+    for (const auto &[printer, expected] : kPrinters) {
+      const Printed printed = print(printer, ring, GetParam().refused);
+      EXPECT_FALSE(printed.threw);
+      EXPECT_TRUE(printed.text == expected) << printed.text.size() << " bytes, "
+                                            << expected.size() << " expected";
+      EXPECT_EQ(printed.writes.size(),
+                (expected.size() + GetParam().piece - 1) / GetParam().piece);
+      for (std::size_t i = 0; i + 1 < printed.writes.size(); ++i) {
+        EXPECT_EQ(printed.writes[i], GetParam().piece) << "write " << i;
+      }
     }
   }
 }

@@ -328,6 +328,20 @@ TEST_F(LongLine, WritesTheNumberAfterTheNullLinkTextWholeAtEveryWidth) {
   }
 }
 
+// The line's first 512 bytes are built on the stack. Four batches of 12-
+// and 13-byte items bring the fifth to 106 bytes before that piece's end:
+// its eight longest values would fit, but their last store would not.
+TEST_F(LongLine, WritesNoBatchThatWouldStoreBeyondTheShortPiece) {
+  std::vector<int> printed(30, INT_MAX);
+  printed.insert(printed.end(), 2 + 16, INT_MIN);
+  ASSERT_EQ(kWays[0].label.size() + 30 * itemSize(INT_MAX) +
+                2 * itemSize(INT_MIN),
+            512U - 106U);
+  for (const Way &way : kWays) {
+    EXPECT_TRUE(printsInPieces(way, printed, false, kPiece)) << way.name;
+  }
+}
+
 TEST_F(LongLine, GoesOutInPiecesOfExactly64KiB) {
   const Way &way = kWays[0];
   const struct {
