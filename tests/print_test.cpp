@@ -331,14 +331,22 @@ TEST_F(LongLine, WritesTheNumberAfterTheNullLinkTextWholeAtEveryWidth) {
 // The line's first 512 bytes are built on the stack. Four batches of 12-
 // and 13-byte items bring the fifth to 106 bytes before that piece's end:
 // its eight longest values would fit, but their last store would not.
+// A batch of eight of the longest values stores up to the last byte of the
+// room it needs. A first value of each width and up to 15 one-digit values
+// before the longest bring batches to every offset from the short piece's
+// end, so that one would start short of that room if the walk let it.
 TEST_F(LongLine, WritesNoBatchThatWouldStoreBeyondTheShortPiece) {
-  std::vector<int> printed(30, INT_MAX);
-  printed.insert(printed.end(), 2 + 16, INT_MIN);
-  ASSERT_EQ(kWays[0].label.size() + 30 * itemSize(INT_MAX) +
-                2 * itemSize(INT_MIN),
-            512U - 106U);
-  for (const Way &way : kWays) {
-    EXPECT_TRUE(printsInPieces(way, printed, false, kPiece)) << way.name;
+  for (std::size_t chars = 1; chars <= 11; ++chars) {
+    for (std::size_t lead = 0; lead < 16; ++lead) {
+      std::vector<int> printed{valueOfWidth(chars, chars == 11)};
+      printed.insert(printed.end(), lead, 7);
+      printed.insert(printed.end(), 48, INT_MIN);
+      for (const Way &way : kWays) {
+        ASSERT_TRUE(printsInPieces(way, printed, false, kPiece))
+            << way.name << ", " << printed.front() << " and " << lead
+            << " one-digit values before the longest";
+      }
+    }
   }
 }
 
