@@ -49,34 +49,36 @@ const Node *gather(const Node *node, const Node *head,
 // one shuffle, chosen by the value's code: its width, plus 11 when negative.
 constexpr int kCodes = 22;
 
-// A shuffle for each code. Its last byte, which picks a byte past the item,
-// is the item's length.
-using Shuffle = std::array<std::uint8_t, 16>;
+// The shuffles, 16 bytes for each code one after another. The last byte of
+// each, which picks a byte past the item, is the item's length.
+constexpr std::size_t kShuffle = 16;
 
-constexpr std::array<Shuffle, kCodes> shuffles() {
-  std::array<Shuffle, kCodes> all{};
+constexpr std::array<std::uint8_t, kShuffle * kCodes> shuffles() {
+  std::array<std::uint8_t, kShuffle * kCodes> all{};
   for (int code = 0; code < kCodes; ++code) {
-    Shuffle &shuffle = all[static_cast<std::size_t>(code)];
-    for (std::uint8_t &byte : shuffle) {
-      byte = 0x80; // a zero byte, past the item
+    const std::size_t first = kShuffle * static_cast<std::size_t>(code);
+    for (std::size_t byte = 0; byte < kShuffle; ++byte) {
+      all[first + byte] = 0x80; // a zero byte, past the item
     }
-    std::size_t out = 0;
+    std::size_t out = first;
     if (code >= 11) {
-      shuffle[out++] = 14;
+      all[out++] = 14;
     }
     for (int digit = 12 - code % 11; digit < 12; ++digit) {
-      shuffle[out++] = static_cast<std::uint8_t>(digit);
+      all[out++] = static_cast<std::uint8_t>(digit);
     }
-    shuffle[out++] = 12;
-    shuffle[out++] = 13;
-    shuffle[15] = static_cast<std::uint8_t>(out);
+    all[out++] = 12;
+    all[out++] = 13;
+    all[first + kShuffle - 1] = static_cast<std::uint8_t>(out - first);
   }
   return all;
 }
 
-alignas(16) constexpr std::array<Shuffle, kCodes> kShuffles = shuffles();
+alignas(16) constexpr std::array<std::uint8_t, kShuffle *kCodes> kShuffles =
+    shuffles();
 
-static_assert(kShuffles[10][15] == 12 && kShuffles[21][15] == 13,
+static_assert(kShuffles[kShuffle * 11 - 1] == 12 &&
+                  kShuffles[kShuffle * 22 - 1] == 13,
               "the longest items leave the length byte past them");
 
 // Bytes 12 to 15 of every source, as one lane of 32 bits.
@@ -88,9 +90,9 @@ constexpr std::array<int, 3> kWidestLow{9, 99, 999};
 constexpr std::array<int, 6> kWidestHigh{0, 9, 99, 999, 9999, 99999};
 
 // Writes one value's item from its source and returns the item's end.
-// offset is the code's shuffle's offset in kShuffles.
+// offset is where the code's shuffle starts in kShuffles.
 RING_SSE41 inline char *place(char *at, __m128i source, std::uint32_t offset) {
-  const std::uint8_t *const shuffle = kShuffles.front().data() + offset;
+  const std::uint8_t *const shuffle = kShuffles.data() + offset;
   _mm_storeu_si128(
       reinterpret_cast<__m128i *>(at),
       _mm_shuffle_epi8(
@@ -315,8 +317,7 @@ RING_SSE41 Written walkSse41(const Node *node, const Node *head, char *at,
   // batches take turns.
   const Node *batches[2][kBatch];
   std::size_t current = 0;
-  const Node *after =
-      end - at >= kBatchRoom ? gather<link>(node, head, batches[0]) : nullptr;
+  const Node *after = gather<link>(node, head, batches[0]);
   while (after != nullptr) {
     const Node *const next =
         after == head ? nullptr
@@ -339,8 +340,7 @@ RING_AVX2 Written walkAvx2(const Node *node, const Node *head, char *at,
   // batches take turns.
   const Node *batches[2][kBatch];
   std::size_t current = 0;
-  const Node *after =
-      end - at >= kBatchRoom ? gather<link>(node, head, batches[0]) : nullptr;
+  const Node *after = gather<link>(node, head, batches[0]);
   while (after != nullptr) {
     const Node *const next =
         after == head ? nullptr

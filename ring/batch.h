@@ -36,6 +36,8 @@ struct Written {
 // the room up to end holds a batch. It stops where a batch would reach head
 // again after node, or take in a node whose link is null: those the printers
 // write one at a time.
+//
+// Precondition: the room up to end holds a batch.
 using BatchWalk = Written (*)(const Node *node, const Node *head, char *at,
                               const char *end);
 
