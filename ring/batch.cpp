@@ -21,20 +21,17 @@ inline namespace v1 {
 namespace detail {
 namespace {
 
-// Gathers the batch of nodes from node on and returns the node after them;
-// or returns null, leaving the batch unset, where head comes among them
-// after node or one of them has a null link. The writers read the values
-// from the nodes themselves, four bytes at a time: values kept in an array
-// and read back as a vector would wait for the stores before them.
+// Gathers the values of the batch of nodes from node on and returns the
+// node after them; or returns null, leaving the values unset, where head
+// comes among them after node or one of them has a null link.
 template <Node *Node::*link>
-const Node *gather(const Node *node, const Node *head,
-                   const Node *(&batch)[kBatch]) {
-  for (const Node *&slot : batch) {
+const Node *gather(const Node *node, const Node *head, int (&values)[kBatch]) {
+  for (int &value : values) {
     const Node *const after = node->*link;
-    if (after == nullptr || (after == head && &slot != &batch[kBatch - 1])) {
+    if (after == nullptr || (after == head && &value != &values[kBatch - 1])) {
       return nullptr;
     }
-    slot = node;
+    value = node->value;
     node = after;
   }
   return node;
@@ -199,11 +196,11 @@ RING_SSE41 inline char *writeFour(char *at, __m128i values) {
   return place(at, _mm_unpackhi_epi64(headsMiddles23, lowsEnds23), offsets[3]);
 }
 
-RING_SSE41 inline char *writeBatchSse41(char *at, const Node *const *batch) {
-  const __m128i low = _mm_setr_epi32(batch[0]->value, batch[1]->value,
-                                     batch[2]->value, batch[3]->value);
-  const __m128i high = _mm_setr_epi32(batch[4]->value, batch[5]->value,
-                                      batch[6]->value, batch[7]->value);
+RING_SSE41 inline char *writeBatchSse41(char *at, const int *values) {
+  const __m128i low =
+      _mm_setr_epi32(values[0], values[1], values[2], values[3]);
+  const __m128i high =
+      _mm_setr_epi32(values[4], values[5], values[6], values[7]);
   const __m128i largest = _mm_max_epu32(low, high);
   if (_mm_movemask_epi8(_mm_cmpeq_epi32(
           _mm_min_epu32(largest, _mm_set1_epi32(9)), largest)) == 0xFFFF) {
@@ -294,10 +291,10 @@ RING_AVX2 inline char *writeEight(char *at, __m256i values) {
   return place(at, _mm256_extracti128_si256(sources37, 1), offsets[7]);
 }
 
-RING_AVX2 inline char *writeBatchAvx2(char *at, const Node *const *batch) {
-  const __m256i values = _mm256_setr_epi32(
-      batch[0]->value, batch[1]->value, batch[2]->value, batch[3]->value,
-      batch[4]->value, batch[5]->value, batch[6]->value, batch[7]->value);
+RING_AVX2 inline char *writeBatchAvx2(char *at, const int *batch) {
+  const __m256i values =
+      _mm256_setr_epi32(batch[0], batch[1], batch[2], batch[3], batch[4],
+                        batch[5], batch[6], batch[7]);
   const __m256i nine = _mm256_set1_epi32(9);
   if (_mm256_movemask_epi8(
           _mm256_cmpeq_epi32(_mm256_min_epu32(values, nine), values)) == -1) {
@@ -313,9 +310,10 @@ RING_AVX2 inline char *writeBatchAvx2(char *at, const Node *const *batch) {
 template <Node *Node::*link>
 RING_SSE41 Written walkSse41(const Node *node, const Node *head, char *at,
                              const char *end) {
-  // The next batch's walk goes on while this one is written: the two
-  // batches take turns.
-  const Node *batches[2][kBatch];
+  // The next batch is gathered while this one is written, the two taking
+  // turns: a batch's values are read back as vectors a whole batch after
+  // they were stored, so that the read need not wait for the stores.
+  int batches[2][kBatch];
   std::size_t current = 0;
   const Node *after = gather<link>(node, head, batches[0]);
   while (after != nullptr) {
@@ -336,9 +334,10 @@ RING_SSE41 Written walkSse41(const Node *node, const Node *head, char *at,
 template <Node *Node::*link>
 RING_AVX2 Written walkAvx2(const Node *node, const Node *head, char *at,
                            const char *end) {
-  // The next batch's walk goes on while this one is written: the two
-  // batches take turns.
-  const Node *batches[2][kBatch];
+  // The next batch is gathered while this one is written, the two taking
+  // turns: a batch's values are read back as vectors a whole batch after
+  // they were stored, so that the read need not wait for the stores.
+  int batches[2][kBatch];
   std::size_t current = 0;
   const Node *after = gather<link>(node, head, batches[0]);
   while (after != nullptr) {

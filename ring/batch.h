@@ -19,11 +19,11 @@ constexpr int kBatch = 8;
 // 16-byte store may write past them.
 constexpr std::ptrdiff_t kBatchRoom = kBatch * (kLongestDecimal + 2) + 3;
 
-// Writes the values of eight nodes at at, each followed by ", ", and returns
-// the end of what it wrote.
+// Writes eight values at at, each followed by ", ", and returns the end of
+// what it wrote.
 //
 // Precondition: at has kBatchRoom bytes of room, any of which may be written.
-using BatchWriter = char *(*)(char *at, const Node *const *batch);
+using BatchWriter = char *(*)(char *at, const int *values);
 
 // Where a walk of batches stopped: the first node it did not write, and
 // where writing goes on.

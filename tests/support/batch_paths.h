@@ -35,14 +35,7 @@ inline std::string whyNot(ringlib::detail::Path path) {
 
 inline char *writeBatch(ringlib::detail::Path path, char *at,
                         const std::array<int, ringlib::detail::kBatch> &v) {
-  const std::array<Node, ringlib::detail::kBatch> nodes{
-      Node(v[0]), Node(v[1]), Node(v[2]), Node(v[3]),
-      Node(v[4]), Node(v[5]), Node(v[6]), Node(v[7])};
-  std::array<const Node *, ringlib::detail::kBatch> batch{};
-  for (std::size_t i = 0; i < batch.size(); ++i) {
-    batch[i] = &nodes[i];
-  }
-  return ringlib::detail::batchWriterOf(path)(at, batch.data());
+  return ringlib::detail::batchWriterOf(path)(at, v.data());
 }
 
 #endif
