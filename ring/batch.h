@@ -1,6 +1,6 @@
 // Values written eight at a time with the processor's vector units, where it
-// has them: the printers' walk gathers a batch, and the fastest writer this
-// processor runs formats it in one pass.
+// has them: the printers' walk gathers a batch, and the writer chosen for
+// this processor formats it in one pass.
 #ifndef RING_BATCH_H
 #define RING_BATCH_H
 
@@ -46,7 +46,8 @@ struct BatchWalks {
   BatchWalk reverse;
 };
 
-// The ways of writing a batch, each faster than the one before.
+// The ways of writing values, from the one every processor runs to the
+// widest.
 enum class Path { scalar, sse41, avx2 };
 
 // The best path that this processor runs and this build has.
