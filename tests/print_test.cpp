@@ -328,13 +328,11 @@ TEST_F(LongLine, WritesTheNumberAfterTheNullLinkTextWholeAtEveryWidth) {
   }
 }
 
-// The line's first 512 bytes are built on the stack. Four batches of 12-
-// and 13-byte items bring the fifth to 106 bytes before that piece's end:
-// its eight longest values would fit, but their last store would not.
-// A batch of eight of the longest values stores up to the last byte of the
-// room it needs. A first value of each width and up to 15 one-digit values
-// before the longest bring batches to every offset from the short piece's
-// end, so that one would start short of that room if the walk let it.
+// The line's first 512 bytes are built on the stack. A batch of eight of the
+// longest values stores up to the last byte of the room it needs. A first value
+// of each width and up to 15 one-digit values before the longest bring batches
+// to every offset from the short piece's end, so that one would start short of
+// that room if the walk let it.
 TEST_F(LongLine, WritesNoBatchThatWouldStoreBeyondTheShortPiece) {
   for (std::size_t chars = 1; chars <= 11; ++chars) {
     for (std::size_t lead = 0; lead < 16; ++lead) {
