@@ -11,6 +11,7 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <iostream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -18,114 +19,120 @@
 
 namespace {
 
+using ringlib::detail::BatchWriter;
 using ringlib::detail::kBatch;
 using ringlib::detail::kBatchRoom;
 using ringlib::detail::kLongestDecimal;
 using ringlib::detail::Path;
 using ringlib::detail::writeDecimal;
 
+using Batch = std::array<int, kBatch>;
+
+struct Writer {
+  std::string name;
+  BatchWriter write;
+};
+
 struct Mismatch {
   std::int64_t count = 0;
-  std::int64_t first = 0;
+  int first = 0;
   std::string ours;
   std::string theirs;
 };
 
-// What to_chars writes for count values from first on, each followed by
-// separator.
-std::string_view theirText(char *at, std::int64_t first, int count,
-                           std::string_view separator) {
+// The batch as to_chars writes it.
+std::string_view theirText(char *at, const Batch &values) {
   char *const start = at;
-  for (int i = 0; i < count; ++i) {
-    at = std::to_chars(at, at + kLongestDecimal, static_cast<int>(first + i))
-             .ptr;
-    at = std::copy(separator.begin(), separator.end(), at);
+  for (const int value : values) {
+    at = std::to_chars(at, at + kLongestDecimal, value).ptr;
+    *at++ = ',';
+    *at++ = ' ';
   }
   return {start, static_cast<std::size_t>(at - start)};
 }
 
-// Every value from first to last, both included, count at a time: write
-// puts count values from a given one at a given place and returns the end.
-template <class Write>
-Mismatch compareRange(std::int64_t first, std::int64_t last, int count,
-                      std::string_view separator, Write write) {
-  Mismatch mismatch;
-  char ours[kBatchRoom];
-  char theirs[kBatchRoom];
-  for (std::int64_t v = first; v <= last; v += count) {
-    const std::string_view a(ours,
-                             static_cast<std::size_t>(write(ours, v) - ours));
-    const std::string_view b = theirText(theirs, v, count, separator);
-    if (a != b && mismatch.count++ == 0) {
-      mismatch.first = v;
-      mismatch.ours = a;
-      mismatch.theirs = b;
-    }
+char *writeEachDecimal(char *at, const int *values) {
+  for (int i = 0; i < kBatch; ++i) {
+    at = writeDecimal(at, values[i]);
+    *at++ = ',';
+    *at++ = ' ';
   }
-  return mismatch;
+  return at;
 }
 
-// Every int, split over the machine's threads in runs of a multiple of
-// count values.
-template <class Write>
-void expectAgreementOnEveryInt(int count, std::string_view separator,
-                               Write write) {
+// Every batch of consecutive values from first to last, both included, by
+// each writer; to_chars writes each batch once for all of them.
+std::vector<Mismatch> compareRange(std::int64_t first, std::int64_t last,
+                                   const std::vector<Writer> &writers) {
+  std::vector<Mismatch> found(writers.size());
+  char ours[kBatchRoom];
+  char theirs[kBatchRoom];
+  Batch values{};
+  for (std::int64_t v = first; v <= last; v += kBatch) {
+    for (int i = 0; i < kBatch; ++i) {
+      values[static_cast<std::size_t>(i)] = static_cast<int>(v + i);
+    }
+    const std::string_view expected = theirText(theirs, values);
+    for (std::size_t w = 0; w < writers.size(); ++w) {
+      const std::string_view got(
+          ours, static_cast<std::size_t>(writers[w].write(ours, values.data()) -
+                                         ours));
+      Mismatch &m = found[w];
+      if (got != expected && m.count++ == 0) {
+        m.first = values[0];
+        m.ours = got;
+        m.theirs = expected;
+      }
+    }
+  }
+  return found;
+}
+
+// Every int, split over the machine's threads in runs of whole batches.
+void expectAgreementOnEveryInt(const std::vector<Writer> &writers) {
   const std::int64_t lowest = INT32_MIN;
-  const std::int64_t runs = (std::int64_t{1} << 32) / count;
+  const std::int64_t batches = (std::int64_t{1} << 32) / kBatch;
   const auto threads = static_cast<std::int64_t>(
       std::max(1U, std::thread::hardware_concurrency()));
-  std::vector<Mismatch> found(static_cast<std::size_t>(threads));
+  std::vector<std::vector<Mismatch>> found(static_cast<std::size_t>(threads));
   std::vector<std::thread> workers;
   for (std::int64_t t = 0; t < threads; ++t) {
-    const std::int64_t first = lowest + runs * t / threads * count;
-    const std::int64_t last = lowest + runs * (t + 1) / threads * count - 1;
-    workers.emplace_back([&found, t, first, last, count, separator, write] {
-      found[static_cast<std::size_t>(t)] =
-          compareRange(first, last, count, separator, write);
+    const std::int64_t first = lowest + batches * t / threads * kBatch;
+    const std::int64_t last = lowest + batches * (t + 1) / threads * kBatch - 1;
+    workers.emplace_back([&found, &writers, t, first, last] {
+      found[static_cast<std::size_t>(t)] = compareRange(first, last, writers);
     });
   }
   for (std::thread &worker : workers) {
     worker.join();
   }
-  std::int64_t total = 0;
-  for (const Mismatch &m : found) {
-    total += m.count;
-    if (m.count != 0) {
-      ADD_FAILURE() << m.count << " writes differ in one thread's range; the "
-                    << "first, from " << m.first << ", gave \"" << m.ours
-                    << "\" where to_chars gave \"" << m.theirs << "\"";
+  for (std::size_t w = 0; w < writers.size(); ++w) {
+    std::int64_t total = 0;
+    for (const std::vector<Mismatch> &inThread : found) {
+      const Mismatch &m = inThread[w];
+      total += m.count;
+      if (m.count != 0) {
+        ADD_FAILURE() << writers[w].name << ": " << m.count
+                      << " batches differ in one thread's range; the first, "
+                      << "from " << m.first << ", gave \"" << m.ours
+                      << "\" where to_chars gave \"" << m.theirs << "\"";
+      }
+    }
+    EXPECT_EQ(total, 0) << writers[w].name;
+  }
+}
+
+TEST(Exhaustive, TheFormatterAndEachPathAgreeWithToCharsOnEveryInt) {
+  std::vector<Writer> writers{{"writeDecimal", writeEachDecimal}};
+  for (const Path path : kVectorPaths) {
+    const std::string reason = whyNot(path);
+    if (reason.empty()) {
+      writers.push_back({nameOf(path), ringlib::detail::batchWriterOf(path)});
+    } else {
+      std::cout << reason << '\n';
     }
   }
-  EXPECT_EQ(total, 0);
+  expectAgreementOnEveryInt(writers);
 }
-
-TEST(DecimalExhaustive, AgreesWithToCharsOnEveryInt) {
-  expectAgreementOnEveryInt(1, "", [](char *at, std::int64_t v) {
-    return writeDecimal(at, static_cast<int>(v));
-  });
-}
-
-class BatchExhaustive : public testing::TestWithParam<Path> {};
-
-TEST_P(BatchExhaustive, AgreesWithToCharsOnEveryInt) {
-  const Path path = GetParam();
-  const std::string reason = whyNot(path);
-  if (!reason.empty()) {
-    GTEST_SKIP() << reason;
-  }
-  expectAgreementOnEveryInt(kBatch, ", ", [path](char *at, std::int64_t v) {
-    std::array<int, kBatch> values{};
-    for (int i = 0; i < kBatch; ++i) {
-      values[static_cast<std::size_t>(i)] = static_cast<int>(v + i);
-    }
-    return writeBatch(path, at, values);
-  });
-}
-
-INSTANTIATE_TEST_SUITE_P(Paths, BatchExhaustive,
-                         testing::ValuesIn(kVectorPaths),
-                         [](const testing::TestParamInfo<Path> &info) {
-                           return nameOf(info.param);
-                         });
 
 } // namespace
