@@ -171,8 +171,9 @@ std::size_t itemSize(int value) { return std::to_string(value).size() + 2; }
 std::vector<int> filler(std::size_t bytes) {
   std::vector<int> values;
   for (std::size_t i = 0; bytes > 26; ++i) {
-    values.push_back(valueOfWidth(11 - (i * 7) % 11, i % 3 == 0));
-    bytes -= itemSize(values.back());
+    const std::size_t chars = 11 - (i * 7) % 11;
+    values.push_back(valueOfWidth(chars, i % 3 == 0));
+    bytes -= chars + 2;
   }
   const std::size_t first = bytes > 13 ? bytes / 2 : bytes;
   for (const std::size_t item : {first, bytes - first}) {
@@ -182,6 +183,33 @@ std::vector<int> filler(std::size_t bytes) {
   }
   return values;
 }
+
+// A well-formed ring of many nodes in one block, which the long lines below
+// build and release hundreds of times: one allocation, not one per node. The
+// small rings elsewhere keep one allocation per node, where AddressSanitizer
+// sees past any node's end.
+class BlockRing {
+public:
+  explicit BlockRing(const std::vector<int> &values) {
+    nodes_.reserve(values.size());
+    for (const int value : values) {
+      nodes_.emplace_back(value);
+    }
+    const std::size_t n = nodes_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      nodes_[i].next = &nodes_[(i + 1) % n];
+      nodes_[(i + 1) % n].prev = &nodes_[i];
+    }
+  }
+  BlockRing(const BlockRing &) = delete;
+  BlockRing &operator=(const BlockRing &) = delete;
+
+  Node *operator[](std::size_t i) { return &nodes_[i]; }
+  std::size_t size() const { return nodes_.size(); }
+
+private:
+  std::vector<Node> nodes_;
+};
 
 struct Way {
   const char *name;
@@ -237,7 +265,7 @@ testing::AssertionResult printsInPieces(const Way &way,
   if (way.reverse) {
     std::reverse(printed.begin() + 1, printed.end());
   }
-  TestRing ring = TestRing::linked(printed);
+  BlockRing ring(printed);
   if (cut) {
     ring[way.reverse ? 1 % ring.size() : ring.size() - 1]->*way.link = nullptr;
   }

@@ -132,9 +132,11 @@ inline std::string ringLine(std::string_view label,
                             const std::vector<int> &values) {
   std::string line(label);
   for (int value : values) {
-    line += decimalText(value) + ", ";
+    line += decimalText(value);
+    line += ", ";
   }
-  return line + "\n";
+  line += '\n';
+  return line;
 }
 
 // The line a printer writes for a walk that meets these values and stops at
