@@ -68,11 +68,15 @@ void recordRelease(const void *address) {
 // definitions in statically, and a second one here would not link. The
 // runtime calls these hooks instead, on every allocation and release,
 // operator new's and delete's among them; a free hook sees the block before
-// it is released. Declared here, since GCC ships no header for it.
-// NOLINTNEXTLINE(bugprone-reserved-identifier)
+// it is released. Clang ships the declaration; GCC has none, nor any warning
+// about a reserved name declared here.
+#if __has_include(<sanitizer/allocator_interface.h>)
+#include <sanitizer/allocator_interface.h>
+#else
 extern "C" int __sanitizer_install_malloc_and_free_hooks(
     void (*malloc_hook)(const volatile void *, std::size_t),
     void (*free_hook)(const volatile void *));
+#endif
 
 namespace {
 
