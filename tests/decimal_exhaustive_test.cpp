@@ -11,7 +11,6 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
-#include <iostream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -122,17 +121,23 @@ void expectAgreementOnEveryInt(const std::vector<Writer> &writers) {
   }
 }
 
+// A path that the processor lacks makes the test end skipped, once the
+// others have been compared, so that ctest's summary shows what went unchecked.
 TEST(Exhaustive, TheFormatterAndEachPathAgreeWithToCharsOnEveryInt) {
   std::vector<Writer> writers{{"writeDecimal", writeEachDecimal}};
+  std::string untested;
   for (const Path path : kVectorPaths) {
     const std::string reason = whyNot(path);
     if (reason.empty()) {
       writers.push_back({nameOf(path), ringlib::detail::batchWriterOf(path)});
     } else {
-      std::cout << reason << '\n';
+      untested += reason + "; ";
     }
   }
   expectAgreementOnEveryInt(writers);
+  if (!untested.empty()) {
+    GTEST_SKIP() << untested;
+  }
 }
 
 } // namespace
