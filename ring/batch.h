@@ -8,6 +8,8 @@
 #include "ring/ring.h"
 
 #include <cstddef>
+#include <optional>
+#include <string_view>
 
 namespace ringlib {
 inline namespace v1 {
@@ -16,14 +18,8 @@ namespace detail {
 constexpr int kBatch = 8;
 
 // Eight values with their separators, and the scratch that the last value's
-// 16-byte store may write past them.
+// 16-byte store may write past them: the room a batch writer needs.
 constexpr std::ptrdiff_t kBatchRoom = kBatch * (kLongestDecimal + 2) + 3;
-
-// Writes eight values at at, each followed by ", ", and returns the end of
-// what it wrote.
-//
-// Precondition: at has kBatchRoom bytes of room, any of which may be written.
-using BatchWriter = char *(*)(char *at, const int *values);
 
 // Where a walk of batches stopped: the first node it did not write, and
 // where writing goes on.
@@ -53,15 +49,19 @@ enum class Path { scalar, sse41, avx2 };
 // The best path that this processor runs and this build has.
 Path bestPath();
 
-// A path's batch writer, and its walks; null for the scalar path, which
-// writes no batches. Precondition: path is no better than bestPath().
-BatchWriter batchWriterOf(Path path);
+// A path's walks; null for the scalar path, which writes no batches.
+// Precondition: path is no better than bestPath().
 BatchWalks batchWalksOf(Path path);
 
+// The path that a value of RING_SIMD names: "scalar", "sse4.1" or "avx2",
+// in any case, "sse4.1" with or without its dot; none for anything else.
+std::optional<Path> pathNamed(std::string_view name);
+
 // The walks that the printers take, chosen at the first call: those of the
-// path that the environment variable RING_SIMD names ("scalar", "sse4.1" or
-// "avx2"), or of the best one below it that the processor runs; without it,
-// those of the best path, but on the first Zen cores SSE4.1's.
+// path that RING_SIMD names, or of the best one below it that the processor
+// runs; without it, those of the best path, but on the first Zen cores
+// SSE4.1's. A value that names no path is said once on stderr, and the
+// default taken.
 const BatchWalks &batchWalks();
 
 } // namespace detail

@@ -1,7 +1,7 @@
-// Each vector path's batch writer against std::to_chars, on batches that
-// take every branch: all below 10, every width and sign in every lane, the
-// extremes, and seeded batches of mixed widths. A batch must write nothing
-// before its start, and nothing past the room it was promised.
+// Each vector path's batch writer, through its walk, against std::to_chars, on
+// batches that take every branch: all below 10, every width and sign in every
+// lane, the extremes, and seeded batches of mixed widths. A batch must write
+// nothing before its start, and nothing past the room it was promised.
 #include "support/batch_paths.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +10,10 @@
 #include <charconv>
 #include <climits>
 #include <cstddef>
+#include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -45,7 +47,9 @@ protected:
     constexpr std::size_t kGuard = 32;
     std::vector<char> room(kGuard + kBatchRoom + kGuard, '#');
     char *const start = room.data() + kGuard;
-    char *const stop = writeBatch(GetParam(), start, values);
+    BatchRing ring(GetParam());
+    char *const stop = ring.write(start, values);
+    ASSERT_NE(stop, nullptr) << "the walk wrote no single batch";
     const std::string expected = expectedOf(values);
     ASSERT_EQ(std::string(start, stop), expected);
     EXPECT_EQ(std::string(room.data(), kGuard), std::string(kGuard, '#'));
@@ -114,5 +118,27 @@ INSTANTIATE_TEST_SUITE_P(Paths, BatchWriter, testing::ValuesIn(kVectorPaths),
                          [](const testing::TestParamInfo<Path> &info) {
                            return nameOf(info.param);
                          });
+
+// The spellings that RING_SIMD takes, and some that it refuses.
+TEST(PathNamed, TakesEachPathInAnyCaseAndSse41WithOrWithoutItsDot) {
+  struct Case {
+    std::string_view name;
+    std::optional<Path> path;
+  };
+  const Case kCases[] = {
+      {"scalar", Path::scalar},  {"SCALAR", Path::scalar},
+      {"sse4.1", Path::sse41},   {"sse41", Path::sse41},
+      {"SSE4.1", Path::sse41},   {"Sse41", Path::sse41},
+      {"avx2", Path::avx2},      {"AVX2", Path::avx2},
+      {"", std::nullopt},        {"sse4", std::nullopt},
+      {"sse4.1x", std::nullopt}, {"sse4..1", std::nullopt},
+      {"avx", std::nullopt},     {"avx512", std::nullopt},
+      {" avx2", std::nullopt},   {"scalar.", std::nullopt},
+  };
+  for (const Case &c : kCases) {
+    EXPECT_EQ(ringlib::detail::pathNamed(c.name), c.path)
+        << "\"" << c.name << "\"";
+  }
+}
 
 } // namespace

@@ -1,7 +1,7 @@
-// The formatter, and each vector path's batch writer, against std::to_chars
-// on every int, in as many threads as the machine has. Too slow for the
-// everyday suite: it carries the label "exhaustive" and runs on its own (see
-// tests/CMakeLists.txt).
+// The formatter, and each vector path's batch writer through its walk,
+// against std::to_chars on every int, in as many threads as the machine has.
+// Too slow for the everyday suite: it carries the label "exhaustive" and runs
+// on its own (see tests/CMakeLists.txt).
 #include "ring/decimal.h"
 #include "support/batch_paths.h"
 
@@ -11,6 +11,7 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -18,7 +19,6 @@
 
 namespace {
 
-using ringlib::detail::BatchWriter;
 using ringlib::detail::kBatch;
 using ringlib::detail::kBatchRoom;
 using ringlib::detail::kLongestDecimal;
@@ -27,9 +27,10 @@ using ringlib::detail::writeDecimal;
 
 using Batch = std::array<int, kBatch>;
 
+// A vector path's batch walk, or, with no path, writeDecimal on each value.
 struct Writer {
   std::string name;
-  BatchWriter write;
+  std::optional<Path> path;
 };
 
 struct Mismatch {
@@ -50,9 +51,9 @@ std::string_view theirText(char *at, const Batch &values) {
   return {start, static_cast<std::size_t>(at - start)};
 }
 
-char *writeEachDecimal(char *at, const int *values) {
-  for (int i = 0; i < kBatch; ++i) {
-    at = writeDecimal(at, values[i]);
+char *writeEachDecimal(char *at, const Batch &values) {
+  for (const int value : values) {
+    at = writeDecimal(at, value);
     *at++ = ',';
     *at++ = ' ';
   }
@@ -64,6 +65,11 @@ char *writeEachDecimal(char *at, const int *values) {
 std::vector<Mismatch> compareRange(std::int64_t first, std::int64_t last,
                                    const std::vector<Writer> &writers) {
   std::vector<Mismatch> found(writers.size());
+  std::vector<BatchRing> rings;
+  rings.reserve(writers.size());
+  for (const Writer &writer : writers) {
+    rings.emplace_back(writer.path.value_or(Path::scalar));
+  }
   char ours[kBatchRoom];
   char theirs[kBatchRoom];
   Batch values{};
@@ -73,9 +79,10 @@ std::vector<Mismatch> compareRange(std::int64_t first, std::int64_t last,
     }
     const std::string_view expected = theirText(theirs, values);
     for (std::size_t w = 0; w < writers.size(); ++w) {
+      const char *const end = writers[w].path ? rings[w].write(ours, values)
+                                              : writeEachDecimal(ours, values);
       const std::string_view got(
-          ours, static_cast<std::size_t>(writers[w].write(ours, values.data()) -
-                                         ours));
+          ours, end == nullptr ? 0 : static_cast<std::size_t>(end - ours));
       Mismatch &m = found[w];
       if (got != expected && m.count++ == 0) {
         m.first = values[0];
@@ -124,12 +131,12 @@ void expectAgreementOnEveryInt(const std::vector<Writer> &writers) {
 // A path that the processor lacks makes the test end skipped, once the
 // others have been compared, so that ctest's summary shows what went unchecked.
 TEST(Exhaustive, TheFormatterAndEachPathAgreeWithToCharsOnEveryInt) {
-  std::vector<Writer> writers{{"writeDecimal", writeEachDecimal}};
+  std::vector<Writer> writers{{"writeDecimal", std::nullopt}};
   std::string untested;
   for (const Path path : kVectorPaths) {
     const std::string reason = whyNot(path);
     if (reason.empty()) {
-      writers.push_back({nameOf(path), ringlib::detail::batchWriterOf(path)});
+      writers.push_back({nameOf(path), path});
     } else {
       untested += reason + "; ";
     }

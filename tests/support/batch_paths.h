@@ -1,5 +1,5 @@
-// The batch writer of each path, called with eight ints, and whether this
-// machine can run it.
+// Each vector path's batch writer, reached as the printers reach it, and
+// whether this machine can run it.
 #ifndef RING_TESTS_BATCH_PATHS_H
 #define RING_TESTS_BATCH_PATHS_H
 
@@ -7,7 +7,10 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
+// As RING_SIMD spells each path, but for the dot, which test names cannot
+// hold and which RING_SIMD does without.
 inline const char *nameOf(ringlib::detail::Path path) {
   switch (path) {
   case ringlib::detail::Path::sse41:
@@ -33,9 +36,41 @@ inline std::string whyNot(ringlib::detail::Path path) {
          nameOf(ringlib::detail::bestPath());
 }
 
-inline char *writeBatch(ringlib::detail::Path path, char *at,
-                        const std::array<int, ringlib::detail::kBatch> &v) {
-  return ringlib::detail::batchWriterOf(path)(at, v.data());
-}
+// A ring of nine nodes, whose forward batch walk from the node after the
+// head writes the other eight as one batch and stops at the head.
+class BatchRing {
+public:
+  using Batch = std::array<int, ringlib::detail::kBatch>;
+
+  explicit BatchRing(ringlib::detail::Path path)
+      : walk_(ringlib::detail::batchWalksOf(path).forward),
+        nodes_(ringlib::detail::kBatch + 1, Node(0)) {
+    for (std::size_t i = 0; i < nodes_.size(); ++i) {
+      nodes_[i].next = &nodes_[(i + 1) % nodes_.size()];
+      nodes_[(i + 1) % nodes_.size()].prev = &nodes_[i];
+    }
+  }
+  BatchRing(const BatchRing &) = delete;
+  BatchRing &operator=(const BatchRing &) = delete;
+  BatchRing(BatchRing &&) = default;
+  BatchRing &operator=(BatchRing &&) = delete;
+  ~BatchRing() = default;
+
+  // Writes values at at, which has kBatchRoom bytes of room, and returns
+  // the end of what was written; null where the walk wrote anything but
+  // one whole batch.
+  char *write(char *at, const Batch &values) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      nodes_[i + 1].value = values[i];
+    }
+    const ringlib::detail::Written written =
+        walk_(&nodes_[1], &nodes_[0], at, at + ringlib::detail::kBatchRoom);
+    return written.node == &nodes_[0] ? written.at : nullptr;
+  }
+
+private:
+  ringlib::detail::BatchWalk walk_;
+  std::vector<Node> nodes_;
+};
 
 #endif
