@@ -190,14 +190,9 @@ void printRing(const Direction &way, detail::BatchWalk batchWalk,
   char *end = line.end();
   if (head == nullptr) {
     at = append(line, at, way.headIsNull);
-  } else if (batchWalk == nullptr) {
-    // Identity, not value, ends the walk: values may repeat on a ring.
-    const Node *temp = head;
-    do {
-      temp = writeOne<link>(line, at, end, way, temp);
-    } while (temp != nullptr && temp != head);
   } else {
-    // The first node, and every node that no batch takes, one at a time.
+    // Identity, not value, ends the walk: values may repeat on a ring. The
+    // first node, and every node that no batch takes, go one at a time.
     const Node *temp = head;
     do {
       temp = writeOne<link>(line, at, end, way, temp);
