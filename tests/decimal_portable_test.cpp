@@ -1,10 +1,5 @@
-// The formatter as a compiler without the GNU builtins builds it: its bit
-// count and byte store by plain arithmetic, checked against std::to_chars.
-// The build defines RING_DECIMAL_PORTABLE for every file of this test.
-#ifndef RING_DECIMAL_PORTABLE
-#error "decimal_portable_test is built with RING_DECIMAL_PORTABLE"
-#endif
-
+// The formatter as a compiler without the GNU builtins builds it, its bit
+// count by plain arithmetic, checked against std::to_chars.
 #include "ring/decimal.h"
 
 #include <gtest/gtest.h>
@@ -20,15 +15,15 @@
 
 namespace {
 
+using ringlib::detail::CountedBitLength;
 using ringlib::detail::kLongestDecimal;
-using ringlib::detail::writeDecimal;
 
 std::string ours(int value) {
   // Not what theirs() left in the same stack slot, which could stand in for
   // a byte that was never written.
   char text[kLongestDecimal];
   std::fill(std::begin(text), std::end(text), '#');
-  return {text, writeDecimal(text, value)};
+  return {text, ringlib::detail::writeDecimal<CountedBitLength>(text, value)};
 }
 
 std::string theirs(int value) {
