@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -73,6 +74,42 @@ void expectTheseLinesAndAZeroStatus(Spawned &program,
   EXPECT_TRUE(sameLines(program.output(expected.size()), expected));
   EXPECT_EQ(program.errors(), "");
   EXPECT_EQ(program.exitStatus(), 0);
+}
+
+// However many lines a program prints, from however many threads, a
+// RING_SIMD that names no path is said once, on standard error; one that the
+// library takes is said nothing of. The lines are the same either way.
+TEST(LatePrinting, SaysOnceOnStandardErrorThatRingSimdNamesNoPath) {
+  struct Case {
+    const char *setting;
+    bool said;
+  };
+  const Case kCases[] = {{"RING_SIMD=sse4", true},
+                         {"RING_SIMD=avx-2", true},
+                         {"RING_SIMD=SSE41", false},
+                         {"RING_SIMD=AVX2", false},
+                         {"RING_SIMD=", false}};
+  const std::string expected = everyMoment();
+  for (const Case &c : kCases) {
+    Spawned program({RING_LATE_PRINT_PATH}, Output::Pipe, Sigpipe::Default,
+                    {c.setting});
+    program.endInput();
+    EXPECT_TRUE(sameLines(program.output(expected.size()), expected))
+        << c.setting;
+    const std::string errors = program.errors();
+    const std::string named(std::string_view(c.setting).substr(10));
+    const std::string start =
+        "libring: RING_SIMD=" + named +
+        " names none of scalar, sse4.1 and avx2: the printers take ";
+    if (c.said) {
+      EXPECT_EQ(errors.substr(0, start.size()), start) << c.setting;
+      EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1)
+          << c.setting << ": " << errors;
+    } else {
+      EXPECT_EQ(errors, "") << c.setting;
+    }
+    EXPECT_EQ(program.exitStatus(), 0) << c.setting;
+  }
 }
 
 TEST(LatePrinting, WritesEveryLineExactlyFromMainToTheLastStaticDestructor) {
