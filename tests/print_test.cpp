@@ -27,6 +27,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 #define RING_HAVE_POSIX_PIPES 1
+#define RING_HAVE_DESCRIPTORS 1
+#elif defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#define RING_HAVE_DESCRIPTORS 1
 #endif
 
 namespace {
@@ -408,18 +413,28 @@ TEST(Node, StartsOnNoRingWhateverItsStorageHeldBefore) {
   EXPECT_EQ(node->prev, nullptr);
 }
 
-#ifdef RING_HAVE_POSIX_PIPES
-// File descriptor 1, where std::cout writes through stdout, on a device that
-// refuses every write while it lives; stdout's error and std::cout's state
-// are cleared after.
+#ifdef RING_HAVE_DESCRIPTORS
+// File descriptor 1, where std::cout writes through stdout, refuses every
+// write while this lives: a full device, or on Windows a pipe that nobody
+// reads (where POSIX would raise SIGPIPE). stdout's error and std::cout's
+// state are cleared after.
 class StandardOutputOnAFullDevice {
 public:
   StandardOutputOnAFullDevice() {
     std::fflush(stdout);
+#ifdef _WIN32
+    int ends[2];
+    if (_pipe(ends, 4096, _O_BINARY) != 0) {
+      return;
+    }
+    close(ends[0]);
+    const int full = ends[1];
+#else
     const int full = open("/dev/full", O_WRONLY);
     if (full < 0) {
       return;
     }
+#endif
     saved_ = dup(1);
     dup2(full, 1);
     close(full);
@@ -448,8 +463,8 @@ private:
 // The line is flushed as it ends, so a short line's failed write shows at
 // once in std::cout's state, and throws where the caller asked for that.
 TEST(Printers, SetBadbitAtOnceWhenStandardOutputRefusesTheLine) {
-#ifndef RING_HAVE_POSIX_PIPES
-  GTEST_SKIP() << "no dup2 to put standard output on a full device";
+#ifndef RING_HAVE_DESCRIPTORS
+  GTEST_SKIP() << "no dup2 to put standard output where it is refused";
 #else
   const TestRing ring = TestRing::linked({1, 2, 3});
 #ifdef __cpp_exceptions
@@ -477,10 +492,162 @@ TEST(Printers, SetBadbitAtOnceWhenStandardOutputRefusesTheLine) {
       bad = std::cout.bad();
     }
     if (!opened) {
-      GTEST_SKIP() << "no /dev/full to write to";
+      GTEST_SKIP() << "nowhere to put standard output that refuses it";
     }
     EXPECT_TRUE(bad) << "throwing: " << throwing;
     EXPECT_EQ(threw, throwing);
+  }
+#endif
+}
+
+#ifdef RING_HAVE_DESCRIPTORS
+// File descriptor 1, where std::cout writes through stdout, on a temporary
+// file while it lives.
+class StandardOutputInAFile {
+public:
+  StandardOutputInAFile() : file_(std::tmpfile()) {
+    std::fflush(stdout);
+    if (file_ == nullptr) {
+      ADD_FAILURE() << "no temporary file";
+      return;
+    }
+    saved_ = dup(1);
+    dup2(fileno(file_), 1);
+  }
+  ~StandardOutputInAFile() {
+    restore();
+    if (file_ != nullptr) {
+      std::fclose(file_);
+    }
+  }
+  StandardOutputInAFile(const StandardOutputInAFile &) = delete;
+  StandardOutputInAFile &operator=(const StandardOutputInAFile &) = delete;
+
+  // How many bytes have reached the file.
+  static long written() { return lseek(1, 0, SEEK_CUR); }
+
+  // Puts file descriptor 1 back and returns what the file got.
+  std::string text() {
+    restore();
+    std::string text;
+    if (file_ != nullptr) {
+      std::rewind(file_);
+      for (int c = std::fgetc(file_); c != EOF; c = std::fgetc(file_)) {
+        text.push_back(static_cast<char>(c));
+      }
+    }
+    return text;
+  }
+
+private:
+  void restore() {
+    if (saved_ >= 0) {
+      std::fflush(stdout);
+      dup2(saved_, 1);
+      close(saved_);
+      saved_ = -1;
+    }
+  }
+
+  std::FILE *file_;
+  int saved_ = -1;
+};
+#endif
+
+constexpr void (*kPrinters[])(const Node *) = {printRingForward,
+                                               printRingReverse};
+
+// With no buffer std::cout has nowhere to write: a printer writes nothing,
+// throws nothing, and leaves the badbit that the stream set, whether the line
+// is short or goes out in pieces.
+TEST(Printers, WriteNothingAndThrowNothingWhereStandardOutputHasNoBuffer) {
+  const TestRing shortRing = TestRing::linked({1, 2, 3});
+  const TestRing longRing = TestRing::linked(filler(3 * kPiece));
+  for (const TestRing *ring : {&shortRing, &longRing}) {
+    for (const auto printer : kPrinters) {
+#ifdef RING_HAVE_DESCRIPTORS
+      StandardOutputInAFile file;
+#endif
+      std::streambuf *const saved = std::cout.rdbuf(nullptr);
+      // Checked once standard output is back, where a failure can be told.
+      bool threw = false;
+#ifdef __cpp_exceptions
+      try {
+        printer((*ring)[0]);
+      } catch (...) {
+        threw = true;
+      }
+#else
+      printer((*ring)[0]);
+#endif
+      const bool bad = std::cout.bad();
+      std::cout.rdbuf(saved);
+      std::cout.clear();
+#ifdef RING_HAVE_DESCRIPTORS
+      EXPECT_EQ(file.text(), "");
+#endif
+      EXPECT_FALSE(threw);
+      EXPECT_TRUE(bad);
+    }
+  }
+}
+
+#ifdef RING_HAVE_DESCRIPTORS
+// Keeps what is written until a flush, and says how much standard output had
+// received when each flush began.
+class FlushesAgainstStandardOutput : public std::streambuf {
+public:
+  const std::string &flushed() const { return flushed_; }
+  const std::vector<long> &writtenAtEachFlush() const { return written_; }
+
+protected:
+  std::streamsize xsputn(const char *s, std::streamsize n) override {
+    pending_.append(s, static_cast<std::size_t>(n));
+    return n;
+  }
+  int_type overflow(int_type c) override {
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      pending_.push_back(traits_type::to_char_type(c));
+    }
+    return traits_type::not_eof(c);
+  }
+  int sync() override {
+    if (!pending_.empty()) {
+      written_.push_back(StandardOutputInAFile::written());
+      flushed_ += pending_;
+      pending_.clear();
+    }
+    return 0;
+  }
+
+private:
+  std::string pending_;
+  std::string flushed_;
+  std::vector<long> written_;
+};
+#endif
+
+// The stream that std::cout is tied to is flushed before the line is
+// written, as any inserter's sentry flushes it.
+TEST(Printers, FlushTheStreamTiedToStandardOutputBeforeTheLine) {
+#ifndef RING_HAVE_DESCRIPTORS
+  GTEST_SKIP() << "no dup2 to put standard output in a file";
+#else
+  const TestRing ring = TestRing::linked({1, 2, 3});
+  for (const auto printer : kPrinters) {
+    StandardOutputInAFile file;
+    FlushesAgainstStandardOutput flushes;
+    std::ostream tied(&flushes);
+    tied << "pending";
+    std::ostream *const saved = std::cout.tie(&tied);
+    printer(ring[0]);
+    std::cout.tie(saved);
+    EXPECT_EQ(flushes.flushed(), "pending");
+    EXPECT_EQ(flushes.writtenAtEachFlush(), std::vector<long>{0});
+    const std::string text = file.text();
+    EXPECT_TRUE(text == "printRingForward(): 1, 2, 3, \n" ||
+                text == "printRingReverse(): 1, 3, 2, \n")
+        << text;
   }
 #endif
 }
@@ -573,7 +740,7 @@ TEST(Printers, InTwoThreadsAtOnceNeitherCorruptsTheOthersLines) {
   EXPECT_TRUE(out.of(twoId) == twoExpected) << "the second thread's lines";
 }
 
-#ifdef RING_HAVE_POSIX_PIPES
+#ifdef RING_HAVE_DESCRIPTORS
 // File descriptor 1, where std::cout writes through stdout, goes into a pipe
 // while it lives, and a thread of its own drains the pipe, so that no write
 // waits for a reader.
@@ -583,7 +750,13 @@ public:
     // What the test's own reporting left in stdout goes where it was meant.
     std::fflush(stdout);
     int ends[2];
-    if (pipe(ends) != 0) {
+#ifdef _WIN32
+    // Binary, so that a line end stays one byte.
+    const int made = _pipe(ends, 65536, _O_BINARY);
+#else
+    const int made = pipe(ends);
+#endif
+    if (made != 0) {
       ADD_FAILURE() << "no pipe";
       return;
     }
@@ -593,7 +766,7 @@ public:
     reader_ = std::thread([this, in = ends[0]] {
       char chunk[4096];
       for (;;) {
-        const ssize_t n = read(in, chunk, sizeof chunk);
+        const auto n = read(in, chunk, sizeof chunk);
         if (n > 0) {
           text_.append(chunk, static_cast<std::size_t>(n));
         } else if (n == 0 || errno != EINTR) {
@@ -635,8 +808,8 @@ private:
 // what the reader gets is lines each written whole by one thread, since
 // each line of less than 64 KiB is one write.
 TEST(Printers, InTwoThreadsAtOnceWriteEachLineWholeToStandardOutputInAPipe) {
-#ifndef RING_HAVE_POSIX_PIPES
-  GTEST_SKIP() << "no POSIX pipe or dup2 to put standard output into";
+#ifndef RING_HAVE_DESCRIPTORS
+  GTEST_SKIP() << "no pipe or dup2 to put standard output into";
 #else
   // Several times stdout's own buffer and the pipe's atomic write.
   const std::vector<int> values = filler(kPiece / 4);
