@@ -36,9 +36,8 @@ namespace {
 // over a piece is not a flush: the only flush comes after the line end.
 constexpr std::size_t kPiece = std::size_t{64} * 1024;
 
-// A line up to this long, the demo's among them, is built on the stack and
-// takes no memory; so are the pieces of a longer one when the heap has no
-// 64 KiB to give.
+// A line up to this long, the demo's among them, is built on the stack; so
+// are the pieces of a longer one when the heap has no 64 KiB to give.
 constexpr std::size_t kShortPiece = 512;
 
 // "-2147483648, ": the most that one value and its separator take.

@@ -6,9 +6,10 @@
 // following next from n visits every node once before arriving back at n. A
 // ring of one node links to itself both ways.
 //
-// The header needs C++11. Its names live in namespace ringlib, so that they
-// can never be confused with another Node in the same program; they are also
-// declared at global scope unless RING_NO_GLOBAL_NAMES is defined.
+// The header needs C++11. Its names live in namespace ringlib, so that other
+// files of a program may have a Node of their own. They are also declared at
+// global scope unless RING_NO_GLOBAL_NAMES is defined, which a file that
+// declares a global Node itself must define.
 #ifndef RING_RING_H
 #define RING_RING_H
 
@@ -17,8 +18,7 @@
 #else // The rest would only add errors of its own to the message.
 
 // RING_SHARED is defined, by the build and for every consumer, when the
-// library is a shared one; a static library exports nothing of its own, so
-// that a shared library built on it does not pass our names on.
+// library is a shared one; a static one exports nothing.
 #if !defined(RING_SHARED)
 #define RING_API
 #elif defined(_WIN32) || defined(__CYGWIN__)
@@ -31,8 +31,7 @@
 #define RING_API __attribute__((visibility("default")))
 #endif
 
-// Before C++17 only clang's warn_unused_result is used: g++'s cannot be
-// silenced with a cast to void, so a caller could never discard the result.
+// Before C++17 only clang's warn_unused_result: g++'s ignores a cast to void.
 #if __cplusplus >= 201703L || (defined(_MSVC_LANG) && _MSVC_LANG >= 201703L)
 #define RING_NODISCARD [[nodiscard]]
 #elif defined(__clang__)
@@ -42,10 +41,8 @@
 #endif
 
 namespace ringlib {
-// The names' ABI version, which changes with the library's soname: a
-// program that meets two versions of the library, through two sonames or
-// two static copies, links each caller with its own version's names and
-// types, rather than with whichever the linker finds first.
+// The names' ABI version, which changes with the library's soname, so that
+// two versions in one program keep their callers apart.
 inline namespace v1 {
 
 class Node {
@@ -64,16 +61,22 @@ public:
 // ends the walk. Values are plain decimal whatever format std::cout was set
 // to.
 //
-// A line of up to 512 bytes, the demo's among them, is built on the stack and
-// takes no memory. A longer one goes to std::cout in pieces of 64 KiB from a
-// buffer taken from the heap for that line, or in pieces of 512 bytes where
-// the heap has none to give: the printers never fail for lack of memory.
+// A line of up to 512 bytes, the demo's among them, is built on the stack:
+// the library takes no memory for it, though the C library may allocate
+// stdout's buffer at a process's first line. A longer one goes to
+// std::cout in pieces of 64 KiB from a buffer taken from the heap for that
+// line, or in pieces of 512 bytes where the heap has none to give: the
+// printers never fail for lack of memory.
 //
 // Two threads may print at once. While std::cout is synchronised with C stdio
 // (the default) their lines stay whole, mixing only where a piece of a longer
-// line ends. Every call uses up a width set on std::cout, which writes the
-// stream's state from each printing thread: as with any standard inserter,
-// that is a data race, so set no width while threads print at once.
+// line ends. A width set on std::cout is used up, as by any inserter: set
+// none while threads print at once, or they race to reset it.
+//
+// On x86 the environment variable RING_SIMD may name the path they take:
+// "scalar", "sse4.1" (or "sse41") or "avx2", in any case; any other value
+// is said once on stderr, and the default taken. Every path prints the
+// same lines.
 //
 // Precondition: following the walked link from a non-null head leads back to
 // head or to a null link, through nodes that are alive. The walk has no other
