@@ -39,6 +39,27 @@ const Node *gather(const Node *node, const Node *head, int (&values)[kBatch]) {
   return node;
 }
 
+// The scalar path's walk: the nodes one at a time, up to the head or a node
+// whose link is null, while the room holds a value and its separator.
+template <Node *Node::*link>
+Written walkOneByOne(const Node *node, const Node *head, char *at,
+                     const char *end) {
+  while (end - at >= kLongestDecimal + 2) {
+    const Node *const after = node->*link;
+    if (after == nullptr) {
+      break;
+    }
+    at = writeDecimal(at, node->value);
+    *at++ = ',';
+    *at++ = ' ';
+    node = after;
+    if (node == head) {
+      break;
+    }
+  }
+  return {node, at};
+}
+
 #if RING_BATCH_X86
 
 // Every value is taken apart the same way: its magnitude as a head below
@@ -179,8 +200,9 @@ constexpr std::array<std::string_view, 3> kPathNames{"scalar", "sse4.1",
 
 // The path that RING_SIMD names, where this processor runs it, or else the
 // best one below it; without the name, or with one that names no path, the
-// preferred path. The choice is made once a process, and so is the message.
-Path chosenPath() {
+// preferred path. The choice is made once a process, and so is the message;
+// kept out of batchWalks(), which every line calls.
+[[gnu::noinline]] Path chosenPath() {
   const Path best = bestPath();
   const char *const named = std::getenv("RING_SIMD");
   if (named == nullptr || *named == '\0') {
@@ -224,7 +246,7 @@ BatchWalks batchWalksOf(Path path) {
     return {sse41::walk<&Node::next>, sse41::walk<&Node::prev>};
 #endif
   default:
-    return {nullptr, nullptr};
+    return {walkOneByOne<&Node::next>, walkOneByOne<&Node::prev>};
   }
 }
 

@@ -1,6 +1,5 @@
-// Values written eight at a time with the processor's vector units, where it
-// has them: the printers' walk gathers a batch, and the writer chosen for
-// this processor formats it in one pass.
+// The printers' walks: on x86, eight values at a time with the processor's
+// vector units, where it has them; elsewhere, one at a time.
 #ifndef RING_BATCH_H
 #define RING_BATCH_H
 
@@ -28,10 +27,11 @@ struct Written {
   char *at;
 };
 
-// Writes node and the nodes after it along one link, in whole batches, while
-// the room up to end holds a batch. It stops where a batch would reach head
-// again after node, or take in a node whose link is null: those the printers
-// write one at a time.
+// Writes node and the nodes after it along one link while the room up to end
+// holds what it writes next, stopping at head or at a node whose link is null
+// at the latest: the scalar path's walk writes one value at a time, a vector
+// path's walk whole batches, stopping where the next would reach either. The
+// printers write the rest one at a time.
 //
 // Precondition: the room up to end holds a batch.
 using BatchWalk = Written (*)(const Node *node, const Node *head, char *at,
@@ -49,7 +49,7 @@ enum class Path { scalar, sse41, avx2 };
 // The best path that this processor runs and this build has.
 Path bestPath();
 
-// A path's walks; null for the scalar path, which writes no batches.
+// A path's walks; the scalar path's write one node at a time.
 // Precondition: path is no better than bestPath().
 BatchWalks batchWalksOf(Path path);
 

@@ -16,6 +16,10 @@ namespace RING_LANES {
 
 constexpr int kLanes = static_cast<int>(sizeof(Lanes) / sizeof(int));
 
+// A movemask_epi8 with every byte's bit set.
+constexpr unsigned kAllBytes =
+    static_cast<unsigned>((std::uint64_t{1} << sizeof(Lanes)) - 1);
+
 // Writes one value's item from its source and returns the item's end.
 // offset is where the code's shuffle starts in kShuffles.
 RING_LANES_TARGET inline char *place(char *at, __m128i source,
@@ -151,19 +155,27 @@ RING_LANES_TARGET inline char *writeLanes(char *at, Lanes values) {
 // what it wrote. Precondition: at has kBatchRoom bytes of room, any of
 // which may be written.
 RING_LANES_TARGET inline char *writeBatch(char *at, const int *values) {
-  const __m128i first =
-      _mm_loadu_si128(reinterpret_cast<const __m128i *>(values));
-  const __m128i second =
-      _mm_loadu_si128(reinterpret_cast<const __m128i *>(values + 4));
-  const __m128i largest = _mm_max_epu32(first, second);
-  if (_mm_movemask_epi8(_mm_cmpeq_epi32(
-          _mm_min_epu32(largest, _mm_set1_epi32(9)), largest)) == 0xFFFF) {
-    return placeDigits(at, _mm_packus_epi16(_mm_packus_epi32(first, second),
+  constexpr int kVectors = kBatch / kLanes;
+  Lanes vectors[kVectors];
+  for (int i = 0; i < kVectors; ++i) {
+    vectors[i] =
+        RING_MM_SI(loadu)(reinterpret_cast<const Lanes *>(values + i * kLanes));
+  }
+  Lanes largest = vectors[0];
+  for (int i = 1; i < kVectors; ++i) {
+    largest = RING_MM(max_epu32)(largest, vectors[i]);
+  }
+  const Lanes digits = RING_MM(cmpeq_epi32)(
+      RING_MM(min_epu32)(largest, RING_MM(set1_epi32)(9)), largest);
+  if (RING_MM(movemask_epi8)(digits) == static_cast<int>(kAllBytes)) {
+    // The first four values, then the last four.
+    const __m128i first = halfOf<0>(vectors[0]);
+    const __m128i last = halfOf<kLanes / 4 - 1>(vectors[kVectors - 1]);
+    return placeDigits(at, _mm_packus_epi16(_mm_packus_epi32(first, last),
                                             _mm_setzero_si128()));
   }
-  for (int lane = 0; lane < kBatch; lane += kLanes) {
-    at = writeLanes(
-        at, RING_MM_SI(loadu)(reinterpret_cast<const Lanes *>(values + lane)));
+  for (const Lanes some : vectors) {
+    at = writeLanes(at, some);
   }
   return at;
 }

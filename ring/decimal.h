@@ -82,7 +82,8 @@ struct CountedBitLength {
 #if defined(__GNUC__)
 struct BuiltinBitLength {
   static unsigned of(std::uint32_t v) {
-    return 32U - static_cast<unsigned>(__builtin_clz(v | 1U));
+    // 31 - clz written as clz ^ 31, which compilers make a single bsr.
+    return (static_cast<unsigned>(__builtin_clz(v | 1U)) ^ 31U) + 1U;
   }
 };
 using BitLength = BuiltinBitLength;
@@ -91,7 +92,7 @@ using BitLength = CountedBitLength;
 #endif
 
 // 1 to 10: the digits of v, with no branch.
-template <class Bits = BitLength> unsigned widthOf(std::uint32_t v) {
+template <class Bits = BitLength> inline unsigned widthOf(std::uint32_t v) {
   return static_cast<unsigned>((v + kWidthSteps[Bits::of(v)]) >> 32U);
 }
 
@@ -109,7 +110,8 @@ inline void storeBytes(char *at, std::uint64_t word) {
 // Precondition: at has room for kLongestDecimal characters. Any of that room
 // may be written: what lies past the returned end is scratch, left for the
 // caller to overwrite.
-template <class Bits = BitLength> char *writeDecimal(char *at, int value) {
+template <class Bits = BitLength>
+inline char *writeDecimal(char *at, int value) {
   // 0 to 9 come first, before the sign, which they have no need of.
   if (static_cast<std::uint32_t>(value) < 10U) {
     *at = static_cast<char>('0' + value);

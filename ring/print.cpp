@@ -191,7 +191,8 @@ void printRing(const Direction &way, detail::BatchWalk batchWalk,
     at = append(line, at, way.headIsNull);
   } else {
     // Identity, not value, ends the walk: values may repeat on a ring. The
-    // first node, and every node that no batch takes, go one at a time.
+    // first node, and every node that the batch walk leaves, go one at a
+    // time.
     const Node *temp = head;
     do {
       temp = writeOne<link>(line, at, end, way, temp);

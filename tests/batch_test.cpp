@@ -1,4 +1,4 @@
-// Each vector path's batch writer, through its walk, against std::to_chars, on
+// Each path's batch walk, the scalar one among them, against std::to_chars, on
 // batches that take every branch: all below 10, every width and sign in every
 // lane, the extremes, and seeded batches of mixed widths. A batch must write
 // nothing before its start, and nothing past the room it was promised.
@@ -114,7 +114,7 @@ TEST_P(BatchWriter, WritesSeededBatchesOfMixedWidths) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, BatchWriter, testing::ValuesIn(kVectorPaths),
+INSTANTIATE_TEST_SUITE_P(Paths, BatchWriter, testing::ValuesIn(kPaths),
                          [](const testing::TestParamInfo<Path> &info) {
                            return nameOf(info.param);
                          });

@@ -1,7 +1,8 @@
-// The formatter, and each vector path's batch writer through its walk,
-// against std::to_chars on every int, in as many threads as the machine has.
-// Too slow for the everyday suite: it carries the label "exhaustive" and runs
-// on its own (see tests/CMakeLists.txt).
+// The formatter, and each path's batch walk (the vector paths' batch
+// writers, the scalar path's walk one value at a time), against std::to_chars
+// on every int, in as many threads as the machine has. Too slow for the
+// everyday suite: it carries the label "exhaustive" and runs on its own (see
+// tests/CMakeLists.txt).
 #include "ring/decimal.h"
 #include "support/batch_paths.h"
 
@@ -133,7 +134,7 @@ void expectAgreementOnEveryInt(const std::vector<Writer> &writers) {
 TEST(Exhaustive, TheFormatterAndEachPathAgreeWithToCharsOnEveryInt) {
   std::vector<Writer> writers{{"writeDecimal", std::nullopt}};
   std::string untested;
-  for (const Path path : kVectorPaths) {
+  for (const Path path : kPaths) {
     const std::string reason = whyNot(path);
     if (reason.empty()) {
       writers.push_back({nameOf(path), path});

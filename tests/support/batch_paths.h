@@ -1,5 +1,5 @@
-// Each vector path's batch writer, reached as the printers reach it, and
-// whether this machine can run it.
+// Each path's batch walk, as the printers take it, and whether this machine
+// can run it.
 #ifndef RING_TESTS_BATCH_PATHS_H
 #define RING_TESTS_BATCH_PATHS_H
 
@@ -22,8 +22,9 @@ inline const char *nameOf(ringlib::detail::Path path) {
   }
 }
 
-constexpr std::array<ringlib::detail::Path, 2> kVectorPaths{
-    ringlib::detail::Path::sse41, ringlib::detail::Path::avx2};
+constexpr std::array<ringlib::detail::Path, 3> kPaths{
+    ringlib::detail::Path::scalar, ringlib::detail::Path::sse41,
+    ringlib::detail::Path::avx2};
 
 // Why path cannot be tested here, or empty where it can.
 inline std::string whyNot(ringlib::detail::Path path) {
