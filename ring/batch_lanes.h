@@ -14,10 +14,10 @@ namespace detail {
 namespace {
 namespace RING_LANES {
 
-constexpr int kLanes = static_cast<int>(sizeof(Lanes) / sizeof(int));
+inline constexpr int kLanes = static_cast<int>(sizeof(Lanes) / sizeof(int));
 
 // A movemask_epi8 with every byte's bit set.
-constexpr unsigned kAllBytes =
+inline constexpr unsigned kAllBytes =
     static_cast<unsigned>((std::uint64_t{1} << sizeof(Lanes)) - 1);
 
 // Writes one value's item from its source and returns the item's end.
@@ -157,7 +157,7 @@ RING_LANES_TARGET inline char *writeLanes(char *at, Lanes values) {
 RING_LANES_TARGET inline char *writeBatch(char *at, const int *values) {
   constexpr int kVectors = kBatch / kLanes;
   Lanes vectors[kVectors];
-  for (int i = 0; i < kVectors; ++i) {
+  for (std::ptrdiff_t i = 0; i < kVectors; ++i) {
     vectors[i] =
         RING_MM_SI(loadu)(reinterpret_cast<const Lanes *>(values + i * kLanes));
   }

@@ -65,8 +65,8 @@ public:
       nodes_[i + 1].value = values[i];
     }
     const ringlib::detail::Written written =
-        walk_(&nodes_[1], &nodes_[0], at, at + ringlib::detail::kBatchRoom);
-    return written.node == &nodes_[0] ? written.at : nullptr;
+        walk_(&nodes_[1], nodes_.data(), at, at + ringlib::detail::kBatchRoom);
+    return written.node == nodes_.data() ? written.at : nullptr;
   }
 
 private:
