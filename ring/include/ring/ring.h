@@ -61,22 +61,19 @@ public:
 // ends the walk. Values are plain decimal whatever format std::cout was set
 // to.
 //
-// A line of up to 512 bytes, the demo's among them, is built on the stack:
-// the library takes no memory for it, though the C library may allocate
-// stdout's buffer at a process's first line. A longer one goes to
-// std::cout in pieces of 64 KiB from a buffer taken from the heap for that
-// line, or in pieces of 512 bytes where the heap has none to give: the
-// printers never fail for lack of memory.
+// A line of up to 512 bytes, the demo's among them, is built on the stack
+// (the C library may still allocate stdout's buffer at a process's first
+// line). A longer one goes to std::cout in pieces of 64 KiB from a buffer
+// taken from the heap for that line, or of 512 bytes where the heap has none
+// to give: the printers never fail for lack of memory.
 //
 // Two threads may print at once. While std::cout is synchronised with C stdio
 // (the default) their lines stay whole, mixing only where a piece of a longer
 // line ends. A width set on std::cout is used up, as by any inserter: set
 // none while threads print at once, or they race to reset it.
 //
-// On x86 the environment variable RING_SIMD may name the path they take:
-// "scalar", "sse4.1" (or "sse41") or "avx2", in any case; any other value
-// is said once on stderr, and the default taken. Every path prints the
-// same lines.
+// On x86, RING_SIMD in the environment may name their path (ring(3)); a
+// value it cannot take is said once on stderr. Every path prints the same.
 //
 // Precondition: following the walked link from a non-null head leads back to
 // head or to a null link, through nodes that are alive. The walk has no other
