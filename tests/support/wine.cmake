@@ -1,0 +1,58 @@
+# The Wine prefix of a test run, and the wineserver kept for it.
+#
+# Included by ctest as it reads the tests, before the test programs list
+# theirs: WINEPREFIX, WINEDEBUG and WINEDLLOVERRIDES get defaults where they
+# are unset, the prefix one in the build folder, and a prefix not made yet is
+# made, with what Wine says the first time in a log rather than in the tests'
+# output.
+#
+# Run with -DACTION=start or stop, as the setup and cleanup of the fixture
+# that every test requires: one wineserver for the whole run, and Wine's own
+# services started with no test's output to hold open. Without it each test
+# program, its output in ctest's pipes, waits about two seconds for the
+# services it started to end, and one that starts as an idle server stops
+# loses its connection. Only a server that start started is stopped.
+if(NOT ACTION)
+  foreach(default IN ITEMS "WINEPREFIX=${DEFAULT_PREFIX}" "WINEDEBUG=-all"
+      "WINEDLLOVERRIDES=mscoree,mshtml=")
+    string(REGEX MATCH "^[^=]*" name "${default}")
+    string(REGEX REPLACE "^[^=]*=" "" value "${default}")
+    if(NOT DEFINED ENV{${name}})
+      set(ENV{${name}} "${value}")
+    endif()
+  endforeach()
+  if(NOT EXISTS "$ENV{WINEPREFIX}/system.reg")
+    file(MAKE_DIRECTORY "$ENV{WINEPREFIX}")
+    execute_process(COMMAND "${WINE}" wineboot --init
+      INPUT_FILE /dev/null OUTPUT_FILE "${LOG}" ERROR_FILE "${LOG}"
+      RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+      file(READ "${LOG}" said)
+      message(FATAL_ERROR "wineboot could not make the prefix $ENV{WINEPREFIX}:\n${said}")
+    endif()
+  endif()
+  return()
+endif()
+
+set(owned "${STATE_DIR}/wineserver-started")
+if(ACTION STREQUAL "start")
+  file(REMOVE "${owned}")
+  # It fails when a server for the prefix runs already; that one serves.
+  execute_process(COMMAND "${WINESERVER}" -p
+    INPUT_FILE /dev/null OUTPUT_FILE /dev/null ERROR_FILE /dev/null
+    RESULT_VARIABLE status)
+  if(status EQUAL 0)
+    file(WRITE "${owned}" "$ENV{WINEPREFIX}\n")
+  endif()
+  execute_process(COMMAND "${WINE}" cmd /c exit
+    INPUT_FILE /dev/null OUTPUT_FILE "${LOG}" ERROR_FILE "${LOG}"
+    RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    file(READ "${LOG}" said)
+    message(FATAL_ERROR "Wine runs no program in $ENV{WINEPREFIX}:\n${said}")
+  endif()
+elseif(ACTION STREQUAL "stop" AND EXISTS "${owned}")
+  execute_process(COMMAND "${WINESERVER}" -k
+    INPUT_FILE /dev/null OUTPUT_FILE /dev/null ERROR_FILE /dev/null)
+  file(REMOVE "${owned}")
+endif()
