@@ -328,8 +328,17 @@ describe('served cross-origin isolated, one mode is enough', () => {
   });
   after(() => server.close());
 
-  test('a line longer than the shared input buffer reaches the program whole', async () => {
-    const { page, problems, close } = await open(server, '');
+  test('a line longer than the shared input buffer is said to wait, and reaches the program whole', async () => {
+    const { page, problems, close } = await open(server, '', {
+      route: (at) => at.addInitScript(() => {
+        window.statusSaid = [];
+        document.addEventListener('DOMContentLoaded', () => {
+          const status = document.getElementById('status');
+          new MutationObserver(() => window.statusSaid.push(status.textContent))
+            .observe(status, { childList: true, characterData: true, subtree: true });
+        });
+      }),
+    });
     await waitAtPrompt(page, PROMPT, 1);
     // ring-demo reads every digit of its number, so it ends only once it
     // has read them all and the line end after them.
@@ -337,6 +346,9 @@ describe('served cross-origin isolated, one mode is enough', () => {
     await page.keyboard.insertText(line);
     await page.waitForSelector('body[data-state="ended"]', { timeout: 10000 });
     assert.equal(await transcript(page), asTerminalShows(demoOutput, PROMPT, [line]));
+    const said = await page.evaluate(() => window.statusSaid);
+    assert.equal(said[0], `The input buffer is full: ${line.length - 65536} bytes typed wait for ring-demo to read.`);
+    assert.equal(said.at(-1), 'ring-demo exited with status 0');
     assert.deepEqual(problems, []);
     await close();
   });
