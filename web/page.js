@@ -213,7 +213,7 @@ function heard({ data }) {
     terminal.close();
     update();
   } else if (data.type === 'error') {
-    fail(`${program} stopped with an error: ${data.message}`);
+    fail(`${program} ${data.started ? 'stopped with an error' : 'could not be started'}: ${data.message}.`);
   } else {
     stdin.heard(data);
   }

@@ -78,16 +78,20 @@ function output(stream) {
 function run({ name, module, shared, typed, ended }) {
   const input = shared ? new SharedInput(shared) : new TypedLines(typed, ended);
   const shim = new WASI([name], [], [input, output('stdout'), output('stderr')], { debug: false });
+  let instance;
   try {
-    const instance = new WebAssembly.Instance(module, {
-      wasi_snapshot_preview1: shim.wasiImport,
-    });
+    instance = new WebAssembly.Instance(module, { wasi_snapshot_preview1: shim.wasiImport });
+  } catch (error) {
+    postMessage({ type: 'error', started: false, message: String(error) });
+    return;
+  }
+  try {
     postMessage({ type: 'exit', status: shim.start(instance) });
   } catch (error) {
     if (error instanceof NeedsInput) {
       postMessage({ type: 'needs-input' });
     } else {
-      postMessage({ type: 'error', message: String(error) });
+      postMessage({ type: 'error', started: true, message: String(error) });
     }
   }
 }

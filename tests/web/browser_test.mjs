@@ -28,6 +28,10 @@ const PROGRAMS = [
   { name: 'ring-demo', query: '', output: demoOutput, prompt: PROMPT },
   { name: 'ring-removal-demo', query: '?program=ring-removal-demo', output: removalOutput, prompt: PAUSE },
 ];
+// Two WebAssembly modules of a few bytes: one that imports env.f, one whose
+// _start runs into unreachable.
+const IMPORTS_ENV_F = Buffer.from('0061736d0100000001040160000002090103656e7601660000', 'hex');
+const TRAPS = Buffer.from('0061736d0100000001040160000003020100070a01065f737461727400000a05010300000b', 'hex');
 const PHONE = { viewport: { width: 390, height: 664 }, isMobile: true, hasTouch: true, deviceScaleFactor: 3 };
 
 // What a terminal shows of a run: the output with, after each prompt, the
@@ -305,10 +309,13 @@ for (const isolation of [true, false]) {
       }
     });
 
+    // In place of a file, nothing (a 404) or the body given.
     for (const { name, route, says } of [
       { name: 'a missing program', route: '**/ring-demo.wasm', says: /^ring-demo could not be loaded: ring-demo.wasm answered 404/ },
       { name: 'a missing shim', route: '**/browser_wasi_shim/index.js', says: /^ring-demo could not be started: its worker failed/ },
       { name: 'a program that does not compile', route: '**/ring-demo.wasm', body: 'not wasm', says: /^ring-demo could not be started: WebAssembly\.compile\(\)/ },
+      { name: 'a program that imports what WASI lacks', route: '**/ring-demo.wasm', body: IMPORTS_ENV_F, says: /^ring-demo could not be started: .*"env"/ },
+      { name: 'a program that traps', route: '**/ring-demo.wasm', body: TRAPS, says: /^ring-demo stopped with an error: RuntimeError: unreachable/ },
     ].map((failure) => ({ ...failure, route: (at) => at.route(failure.route, (intercepted) =>
       intercepted.fulfill(failure.body ? { status: 200, contentType: 'application/wasm', body: failure.body } : { status: 404 })) }))) {
       test(`${name} is shown as a failure`, async () => {
