@@ -168,7 +168,21 @@ for (const isolation of [true, false]) {
       assert.equal(await page.evaluate(() => crossOriginIsolated), isolation);
       await waitAtPrompt(page, PROMPT, 1);
       assert.equal(await page.evaluate(() => document.activeElement.id), 'line');
-      await press(page, ['3', 'Enter']);
+      await press(page, ['3']);
+      // The line being typed is drawn where a terminal echoes it: right
+      // after the prompt, on the prompt's line.
+      const [after, field] = await page.evaluate(() => {
+        const last = document.getElementById('transcript').lastChild;
+        const range = document.createRange();
+        range.setStart(last, last.length - 1);
+        range.setEnd(last, last.length);
+        return [range.getBoundingClientRect(), document.getElementById('line').getBoundingClientRect()]
+          .map(({ top, bottom, left, right }) => ({ top, bottom, left, right }));
+      });
+      const middle = (field.top + field.bottom) / 2;
+      assert.ok(Math.abs(field.left - after.right) < 1 && middle > after.top && middle < after.bottom,
+        JSON.stringify({ after, field }));
+      await press(page, ['Enter']);
       await page.waitForSelector('body[data-state="ended"]');
       assert.equal(await page.getByRole('log').textContent(), asTerminalShows(demoOutput, PROMPT, ['3\n']));
       assert.equal(await page.evaluate(() => window.removedFromLog), 0);
