@@ -62,8 +62,9 @@ after(() => browser?.close());
 
 // A page in a context of its own. Everything that went wrong or was said on
 // it is in problems: an error, a failed request, any console message at all.
-// route(page) may intercept requests before the page loads.
-async function open(server, query, { context: options = {}, route } = {}) {
+// prepare(page), if given, runs before the page loads: to intercept its
+// requests, say.
+async function open(server, query, { context: options = {}, prepare } = {}) {
   const context = await browser.newContext(options);
   const page = await context.newPage();
   const problems = [];
@@ -75,7 +76,7 @@ async function open(server, query, { context: options = {}, route } = {}) {
       problems.push(`${response.status()} for ${response.url()}`);
     }
   });
-  await route?.(page);
+  await prepare?.(page);
   await page.goto(`http://127.0.0.1:${server.address().port}/index.html${query}`);
   return { page, problems, close: () => context.close() };
 }
@@ -156,7 +157,7 @@ for (const isolation of [true, false]) {
       const { page, problems, close } = await open(server, '', {
         // Every change to the log from the start: a live region announces
         // what is added, and a rewrite of what was there is announced again.
-        route: (at) => at.addInitScript(() => {
+        prepare: (at) => at.addInitScript(() => {
           window.removedFromLog = 0;
           document.addEventListener('DOMContentLoaded', () => {
             new MutationObserver((changes) => changes.forEach((change) => {
@@ -171,7 +172,7 @@ for (const isolation of [true, false]) {
       await press(page, ['3']);
       // The line being typed is drawn where a terminal echoes it: right
       // after the prompt, on the prompt's line.
-      const [after, field] = await page.evaluate(() => {
+      const [prompted, field] = await page.evaluate(() => {
         const last = document.getElementById('transcript').lastChild;
         const range = document.createRange();
         range.setStart(last, last.length - 1);
@@ -180,8 +181,8 @@ for (const isolation of [true, false]) {
           .map(({ top, bottom, left, right }) => ({ top, bottom, left, right }));
       });
       const middle = (field.top + field.bottom) / 2;
-      assert.ok(Math.abs(field.left - after.right) < 1 && middle > after.top && middle < after.bottom,
-        JSON.stringify({ after, field }));
+      assert.ok(Math.abs(field.left - prompted.right) < 1 && middle > prompted.top && middle < prompted.bottom,
+        JSON.stringify({ prompted, field }));
       await press(page, ['Enter']);
       await page.waitForSelector('body[data-state="ended"]');
       assert.equal(await page.getByRole('log').textContent(), asTerminalShows(demoOutput, PROMPT, ['3\n']));
@@ -264,7 +265,7 @@ for (const isolation of [true, false]) {
         release = done;
       });
       const { page, problems, close } = await open(server, '', {
-        route: (at) => at.route('**/worker.js', async (route) => {
+        prepare: (at) => at.route('**/worker.js', async (route) => {
           await held;
           await route.continue();
         }),
@@ -324,16 +325,16 @@ for (const isolation of [true, false]) {
     });
 
     // In place of a file, nothing (a 404) or the body given.
-    for (const { name, route, says } of [
+    for (const { name, prepare, says } of [
       { name: 'a missing program', route: '**/ring-demo.wasm', says: /^ring-demo could not be loaded: ring-demo.wasm answered 404/ },
       { name: 'a missing shim', route: '**/browser_wasi_shim/index.js', says: /^ring-demo could not be started: its worker failed/ },
       { name: 'a program that does not compile', route: '**/ring-demo.wasm', body: 'not wasm', says: /^ring-demo could not be started: WebAssembly\.compile\(\)/ },
       { name: 'a program that imports what WASI lacks', route: '**/ring-demo.wasm', body: IMPORTS_ENV_F, says: /^ring-demo could not be started: .*"env"/ },
       { name: 'a program that traps', route: '**/ring-demo.wasm', body: TRAPS, says: /^ring-demo stopped with an error: RuntimeError: unreachable/ },
-    ].map((failure) => ({ ...failure, route: (at) => at.route(failure.route, (intercepted) =>
+    ].map((failure) => ({ ...failure, prepare: (at) => at.route(failure.route, (intercepted) =>
       intercepted.fulfill(failure.body ? { status: 200, contentType: 'application/wasm', body: failure.body } : { status: 404 })) }))) {
       test(`${name} is shown as a failure`, async () => {
-        const { page, close } = await open(server, '', { route });
+        const { page, close } = await open(server, '', { prepare });
         await page.waitForSelector('body[data-state="failed"]');
         assert.match(await page.getByRole('status').textContent(), says);
         await close();
@@ -351,7 +352,7 @@ describe('served cross-origin isolated, one mode is enough', () => {
 
   test('a line longer than the shared input buffer is said to wait, and reaches the program whole', async () => {
     const { page, problems, close } = await open(server, '', {
-      route: (at) => at.addInitScript(() => {
+      prepare: (at) => at.addInitScript(() => {
         window.statusSaid = [];
         document.addEventListener('DOMContentLoaded', () => {
           const status = document.getElementById('status');
@@ -405,7 +406,7 @@ describe('served cross-origin isolated, one mode is enough', () => {
     const loaded = new Set();
     for (const program of PROGRAMS) {
       const { page, close } = await open(server, program.query, {
-        route: (at) => at.context().on('request', (request) => loaded.add(new URL(request.url()).pathname.slice(1))),
+        prepare: (at) => at.context().on('request', (request) => loaded.add(new URL(request.url()).pathname.slice(1))),
       });
       await waitAtPrompt(page, program.prompt, 1);
       await close();
