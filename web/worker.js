@@ -6,6 +6,7 @@
 // it again with more.
 import { ConsoleStdout, Fd, WASI, wasi } from './browser_wasi_shim/index.js';
 import { HEADER_BYTES, RING_BYTES, TAKEN, WRITTEN } from './input.js';
+import { Recorder } from './trace.js';
 
 class NeedsInput extends Error {}
 
@@ -62,15 +63,39 @@ function output(stream) {
   return new ConsoleStdout((bytes) => postMessage({ type: stream, bytes }));
 }
 
-function run({ name, module, shared, typed }) {
+// A traced program's steps go to the page as each ends; each line it writes
+// and each read it makes is a step of its own.
+function traced(table, input, stdout) {
+  const recorder = new Recorder(table, (index, step) => postMessage({ type: 'trace', index, step }));
+  const read = input.fd_read.bind(input);
+  input.fd_read = (size) => {
+    const result = read(size);
+    recorder.read(result.data);
+    return result;
+  };
+  const write = stdout.fd_write.bind(stdout);
+  stdout.fd_write = (data) => {
+    recorder.printed(data);
+    return write(data);
+  };
+  return recorder;
+}
+
+function run({ name, module, shared, typed, table }) {
   const input = shared ? new SharedInput(shared) : new TypedLines(typed);
-  const shim = new WASI([name], [], [input, output('stdout'), output('stderr')]);
+  const stdout = output('stdout');
+  const recorder = table ? traced(table, input, stdout) : null;
+  const shim = new WASI([name], [], [input, stdout, output('stderr')]);
   try {
     const instance = new WebAssembly.Instance(module, {
       wasi_snapshot_preview1: shim.wasiImport,
+      ...recorder?.imports(),
     });
-    postMessage({ type: 'exit', status: shim.start(instance) });
+    const status = shim.start(instance);
+    recorder?.flush();
+    postMessage({ type: 'exit', status });
   } catch (error) {
+    recorder?.flush();
     if (error instanceof NeedsInput) {
       postMessage({ type: 'needs-input' });
     } else {
