@@ -1,50 +1,176 @@
-// The page's terminal: what the program writes and what is typed, echoed as
-// a terminal echoes it, in #transcript; a typed line goes to the program's
-// standard input when Enter ends it, and any key answers a pause. The
-// program runs in a worker (worker.js).
+// The page: one of the two programs run in a worker (worker.js), with a
+// terminal (terminal.js) for its standard input and output, the ring drawn
+// from what it prints (ring-picture.js), and #status saying how the run
+// goes. document.body.dataset.state is "loading", "running", "waiting" (a
+// read waits for a line), "ended" or "failed".
 import { SharedInputWriter } from './input.js';
 import { drawRing, RingReader } from './ring-picture.js';
+import { Terminal } from './terminal.js';
 
 const PROGRAMS = ['ring-demo', 'ring-removal-demo'];
 const PAUSE = 'ok (hit any key and enter) ?';
-const MODIFIERS = new Set(['Shift', 'Control', 'Alt', 'Meta', 'AltGraph', 'CapsLock', 'Fn']);
 
 const asked = new URLSearchParams(location.search).get('program');
 const program = PROGRAMS.includes(asked) ? asked : PROGRAMS[0];
-const transcript = document.getElementById('transcript');
-const status = document.getElementById('status');
-const answerButton = document.getElementById('answer');
-const picture = document.getElementById('ring');
+const byId = (id) => document.getElementById(id);
+const status = byId('status');
+const answerButton = byId('answer');
+const picture = byId('ring');
 const encoder = new TextEncoder();
+const decoder = new TextDecoder();
 const reader = new RingReader((ring) => drawRing(picture, ring));
 
-// Cross-origin isolated, a read waits in the worker on shared memory;
-// otherwise every read past the lines typed so far ends the run, and the
-// next line runs the program again from the start with all of them. Both
-// programs write the same for the same input, so only output beyond what is
-// already shown is new.
-const isolated = globalThis.crossOriginIsolated === true;
-const shared = isolated ? new SharedInputWriter() : null;
-const typed = [];
 let module = null;
 let worker = null;
-let given = 0;
+let phase = 'loading';
+let problem = '';
+let exitStatus = null;
 let shownBytes = 0;
 let runBytes = 0;
-let pending = '';
-let pausesShown = 0;
-let pausesAnswered = 0;
-let ended = false;
 
-function show(text) {
-  transcript.textContent += text;
-  transcript.scrollTop = transcript.scrollHeight;
+// Cross-origin isolated, a read waits in the worker on shared memory for
+// what is typed. Bytes the buffer has no room for wait here, in order,
+// until the program takes some.
+class SharedStdin {
+  constructor() {
+    this.writer = new SharedInputWriter();
+    this.queued = new Uint8Array(0);
+    this.sent = 0;
+    this.waitingAt = -1;
+    this.ending = false;
+    this.ended = false;
+  }
+
+  start() {
+    run({ shared: this.writer.buffer });
+  }
+
+  send(bytes) {
+    const both = new Uint8Array(this.queued.length + bytes.length);
+    both.set(this.queued);
+    both.set(bytes, this.queued.length);
+    this.queued = both;
+    this.flush();
+  }
+
+  end() {
+    this.ending = true;
+    this.flush();
+  }
+
+  flush() {
+    const count = this.writer.write(this.queued);
+    this.sent += count;
+    this.queued = this.queued.subarray(count);
+    if (this.ending && !this.ended && this.queued.length === 0) {
+      this.ended = true;
+      this.writer.end();
+    }
+    update();
+  }
+
+  heard(data) {
+    if (data.type === 'waiting') {
+      this.waitingAt = data.taken;
+    }
+    this.flush();
+  }
+
+  get waiting() {
+    return this.waitingAt === this.sent && this.queued.length === 0 && !this.ended;
+  }
 }
 
-function setState() {
-  const atPause = !ended && pausesShown > pausesAnswered;
-  answerButton.disabled = !atPause;
-  document.body.dataset.state = ended ? 'ended' : atPause ? 'pause' : 'running';
+// Not isolated, every read past the lines typed so far ends the run, and
+// the next line runs the program again from the start with all of them.
+// Both programs write the same for the same input, so only output beyond
+// what is already shown is new.
+class RerunStdin {
+  constructor() {
+    this.typed = [];
+    this.ended = false;
+    this.given = null;
+    this.queued = new Uint8Array(0);
+  }
+
+  start() {
+    this.given = { lines: this.typed.length, ended: this.ended };
+    const bytes = new Uint8Array(this.typed.flatMap((line) => [...line]));
+    run({ typed: bytes, ended: this.ended });
+  }
+
+  send(bytes) {
+    this.typed.push(bytes);
+    this.again();
+  }
+
+  end() {
+    this.ended = true;
+    this.again();
+  }
+
+  // A run still going will read it; one that stopped for input starts again.
+  again() {
+    if (worker === null && phase === 'running') {
+      this.start();
+    }
+    update();
+  }
+
+  heard(data) {
+    if (data.type !== 'needs-input') {
+      return;
+    }
+    worker.terminate();
+    worker = null;
+    if (this.typed.length > this.given.lines || this.ended !== this.given.ended) {
+      this.start();
+    }
+    update();
+  }
+
+  get waiting() {
+    return worker === null && phase === 'running';
+  }
+}
+
+const isolated = globalThis.crossOriginIsolated === true;
+const stdin = isolated ? new SharedStdin() : new RerunStdin();
+const terminal = new Terminal(
+  { screen: byId('screen'), transcript: byId('transcript'), field: byId('line') },
+  {
+    line: (text) => stdin.send(encoder.encode(text)),
+    end: () => {
+      terminal.close();
+      stdin.end();
+    },
+  },
+);
+
+function update() {
+  const waiting = phase === 'running' && stdin.waiting;
+  document.body.dataset.state = waiting ? 'waiting' : phase;
+  answerButton.disabled = phase !== 'running' || stdin.ended;
+  if (phase === 'failed') {
+    status.textContent = problem;
+  } else if (phase === 'ended') {
+    status.textContent = `${program} exited with status ${exitStatus}`;
+  } else if (stdin.queued.length > 0) {
+    status.textContent = `The input buffer is full: ${stdin.queued.length} bytes typed wait for ${program} to read.`;
+  } else if (stdin.ended) {
+    status.textContent = `Input to ${program} has ended.`;
+  } else {
+    status.textContent = '';
+  }
+}
+
+function fail(what) {
+  phase = 'failed';
+  problem = what;
+  worker?.terminate();
+  worker = null;
+  terminal.close();
+  update();
 }
 
 function output(bytes) {
@@ -54,106 +180,81 @@ function output(bytes) {
     return;
   }
   shownBytes += fresh.length;
-  const text = new TextDecoder().decode(fresh);
-  show(text);
+  const text = decoder.decode(fresh, { stream: true });
+  terminal.write(text);
   reader.feed(text);
-  pausesShown += text.split(PAUSE).length - 1;
-  setState();
+  if (text.includes(PAUSE)) {
+    answerButton.hidden = false;
+  }
 }
 
-function exited(statusCode) {
-  ended = true;
-  status.textContent = `${program} exited with status ${statusCode}`;
-  setState();
+function heard({ data }) {
+  if (data.type === 'stdout' || data.type === 'stderr') {
+    output(data.bytes);
+  } else if (data.type === 'exit') {
+    phase = 'ended';
+    exitStatus = data.status;
+    worker.terminate();
+    worker = null;
+    terminal.close();
+    update();
+  } else if (data.type === 'error') {
+    fail(`${program} stopped with an error: ${data.message}`);
+  } else {
+    stdin.heard(data);
+  }
 }
 
-function start() {
-  worker = new Worker(new URL('worker.js', import.meta.url), { type: 'module' });
+function run(input) {
   runBytes = 0;
-  given = typed.length;
-  worker.onmessage = ({ data }) => {
-    if (data.type === 'stdout' || data.type === 'stderr') {
-      output(data.bytes);
-    } else if (data.type === 'exit') {
-      exited(data.status);
-    } else if (data.type === 'needs-input') {
-      worker.terminate();
-      worker = null;
-      if (typed.length > given) {
-        start();
-      }
-    } else {
-      console.error(`${program}: ${data.message}`);
-      exited('unknown: it stopped with an error');
-    }
+  worker = new Worker(new URL('worker.js', import.meta.url), { type: 'module' });
+  worker.onmessage = heard;
+  worker.onerror = (event) => {
+    event.preventDefault();
+    fail(`${program} could not be started: its worker failed to load${event.message ? ` (${event.message})` : ''}.`);
   };
-  const bytes = new Uint8Array(typed.flatMap((line) => [...line]));
-  worker.postMessage({ name: program, module, shared: shared?.buffer, typed: bytes });
+  worker.postMessage({ name: program, module, ...input });
 }
 
-function send(text) {
-  const bytes = encoder.encode(text);
-  if (shared) {
-    shared.write(bytes);
-    return;
+async function fetchProgram() {
+  const response = await fetch(`${program}.wasm`);
+  if (!response.ok) {
+    throw new Error(`${program}.wasm answered ${response.status} ${response.statusText}`.trim());
   }
-  typed.push(bytes);
-  // A run still going will read it; one that stopped for input starts again.
-  if (worker === null && module !== null && !ended) {
-    start();
-  }
+  return response.arrayBuffer();
 }
 
-function answerPause(key) {
-  pausesAnswered += 1;
-  setState();
-  show(`${key}\n`);
-  send(`${key}\n`);
-}
-
-function onKey(event) {
-  if (ended || event.ctrlKey || event.metaKey || event.altKey || MODIFIERS.has(event.key)) {
-    return;
-  }
-  event.preventDefault();
-  const visible = event.key.length === 1 && event.key.trim() !== '';
-  if (pausesShown > pausesAnswered && pending === '') {
-    answerPause(visible ? event.key : 'y');
-  } else if (event.key === 'Enter') {
-    show('\n');
-    send(`${pending}\n`);
-    pending = '';
-  } else if (event.key === 'Backspace') {
-    if (pending !== '' && transcript.textContent.endsWith(pending.slice(-1))) {
-      transcript.textContent = transcript.textContent.slice(0, -1);
-    }
-    pending = pending.slice(0, -1);
-  } else if (event.key.length === 1) {
-    pending += event.key;
-    show(event.key);
-  }
-}
-
-async function load() {
+async function open() {
   document.querySelectorAll('nav a').forEach((a) => {
     if (a.dataset.program === program) {
       a.setAttribute('aria-current', 'page');
     }
   });
   document.title = `${program} in the browser`;
-  document.getElementById('mode').textContent = isolated
+  byId('transcript').setAttribute('aria-label', `${program}: output and the lines typed`);
+  byId('line-label').textContent = `Line typed to ${program}`;
+  byId('mode').textContent = isolated
     ? 'Cross-origin isolated: a read waits for what you type.'
     : 'Not cross-origin isolated: each line typed runs the program again from the start with every line so far.';
-  document.addEventListener('keydown', onKey);
-  answerButton.addEventListener('click', () => {
-    answerPause('y');
-    document.getElementById('terminal').focus();
-  });
-  document.getElementById('terminal').focus();
-  setState();
-  const response = await fetch(`${program}.wasm`);
-  module = await WebAssembly.compile(await response.arrayBuffer());
-  start();
+  answerButton.addEventListener('click', () => terminal.type('y\n'));
+  byId('line').focus();
+  update();
+  let bytes;
+  try {
+    bytes = await fetchProgram();
+  } catch (error) {
+    fail(`${program} could not be loaded: ${error.message}.`);
+    return;
+  }
+  try {
+    module = await WebAssembly.compile(bytes);
+  } catch (error) {
+    fail(`${program} could not be started: ${error.message}.`);
+    return;
+  }
+  phase = 'running';
+  stdin.start();
+  update();
 }
 
-load();
+open();

@@ -22,20 +22,34 @@ const ISOLATION = {
 };
 
 // The file a request names under root; null for anything outside it.
+// Throws a URIError for a path that does not decode.
 function fileFor(root, url) {
   const path = decodeURIComponent(new URL(url, 'http://localhost').pathname);
   const file = normalize(join(root, path.endsWith('/') ? `${path}index.html` : path));
   return file.startsWith(root + sep) ? file : null;
 }
 
+function refuse(response, status, text) {
+  response.writeHead(status, { 'Content-Type': 'text/plain' }).end(`${text}\n`);
+}
+
 // Resolves to the listening server; port 0 takes any free one.
 export function serve({ root, port = 8000, isolation = true }) {
   const top = resolve(root);
   const server = createServer(async (request, response) => {
-    const file = fileFor(top, request.url);
+    let file;
+    try {
+      file = fileFor(top, request.url);
+    } catch (error) {
+      if (!(error instanceof URIError)) {
+        throw error;
+      }
+      refuse(response, 400, 'bad request: the path does not decode');
+      return;
+    }
     const found = file && (await stat(file).catch(() => null));
     if (!found?.isFile()) {
-      response.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
+      refuse(response, 404, 'not found');
       return;
     }
     response.writeHead(200, {
@@ -43,7 +57,7 @@ export function serve({ root, port = 8000, isolation = true }) {
       'Cache-Control': 'no-cache',
       ...(isolation ? ISOLATION : {}),
     });
-    createReadStream(file).pipe(response);
+    createReadStream(file).on('error', () => response.destroy()).pipe(response);
   });
   return new Promise((done) => server.listen(port, '127.0.0.1', () => done(server)));
 }

@@ -3,26 +3,30 @@
 // SharedArrayBuffer the page fills as lines are typed, on which a read
 // waits (Atomics.wait), or, where the page is not cross-origin isolated, the
 // lines typed so far: a read past them stops the run, and the page starts
-// it again with more.
+// it again with more. Either way a read once input has ended returns no
+// bytes, the end of file.
 import { ConsoleStdout, Fd, WASI, wasi } from './browser_wasi_shim/index.js';
-import { HEADER_BYTES, RING_BYTES, TAKEN, WRITTEN } from './input.js';
+import { CHANGES, ENDED, HEADER_BYTES, RING_BYTES, TAKEN, WRITTEN } from './input.js';
 import { Recorder } from './trace.js';
 
 class NeedsInput extends Error {}
 
-class TypedLines extends Fd {
-  constructor(bytes) {
-    super();
-    this.bytes = bytes;
-    this.at = 0;
-  }
-
+class Terminal extends Fd {
   fd_fdstat_get() {
     return { ret: 0, fdstat: new wasi.Fdstat(wasi.FILETYPE_CHARACTER_DEVICE, 0) };
   }
+}
+
+class TypedLines extends Terminal {
+  constructor(bytes, ended) {
+    super();
+    this.bytes = bytes;
+    this.ended = ended;
+    this.at = 0;
+  }
 
   fd_read(size) {
-    if (this.at === this.bytes.length) {
+    if (this.at === this.bytes.length && !this.ended) {
       throw new NeedsInput();
     }
     const data = this.bytes.slice(this.at, this.at + size);
@@ -31,31 +35,40 @@ class TypedLines extends Fd {
   }
 }
 
-class SharedInput extends Fd {
+class SharedInput extends Terminal {
   constructor(buffer) {
     super();
-    this.counts = new Int32Array(buffer, 0, 2);
+    this.counts = new Int32Array(buffer, 0, 4);
     this.ring = new Uint8Array(buffer, HEADER_BYTES, RING_BYTES);
   }
 
-  fd_fdstat_get() {
-    return { ret: 0, fdstat: new wasi.Fdstat(wasi.FILETYPE_CHARACTER_DEVICE, 0) };
-  }
-
+  // The page hears when a read finds nothing to take, and when a read
+  // takes bytes and so makes room for more.
   fd_read(size) {
     const taken = Atomics.load(this.counts, TAKEN);
-    let written = Atomics.load(this.counts, WRITTEN);
-    while (written === taken) {
-      Atomics.wait(this.counts, WRITTEN, written);
-      written = Atomics.load(this.counts, WRITTEN);
+    let told = false;
+    for (;;) {
+      const changes = Atomics.load(this.counts, CHANGES);
+      const written = Atomics.load(this.counts, WRITTEN);
+      if (written !== taken) {
+        const length = Math.min(size, written - taken);
+        const data = new Uint8Array(length);
+        for (let i = 0; i < length; ++i) {
+          data[i] = this.ring[(taken + i) % RING_BYTES];
+        }
+        Atomics.store(this.counts, TAKEN, taken + length);
+        postMessage({ type: 'took', taken: taken + length });
+        return { ret: 0, data };
+      }
+      if (Atomics.load(this.counts, ENDED) === 1) {
+        return { ret: 0, data: new Uint8Array(0) };
+      }
+      if (!told) {
+        postMessage({ type: 'waiting', taken });
+        told = true;
+      }
+      Atomics.wait(this.counts, CHANGES, changes);
     }
-    const length = Math.min(size, written - taken);
-    const data = new Uint8Array(length);
-    for (let i = 0; i < length; ++i) {
-      data[i] = this.ring[(taken + i) % RING_BYTES];
-    }
-    Atomics.store(this.counts, TAKEN, taken + length);
-    return { ret: 0, data };
   }
 }
 
@@ -81,11 +94,11 @@ function traced(table, input, stdout) {
   return recorder;
 }
 
-function run({ name, module, shared, typed, table }) {
-  const input = shared ? new SharedInput(shared) : new TypedLines(typed);
+function run({ name, module, shared, typed, ended, table }) {
+  const input = shared ? new SharedInput(shared) : new TypedLines(typed, ended);
   const stdout = output('stdout');
   const recorder = table ? traced(table, input, stdout) : null;
-  const shim = new WASI([name], [], [input, stdout, output('stderr')]);
+  const shim = new WASI([name], [], [input, stdout, output('stderr')], { debug: false });
   try {
     const instance = new WebAssembly.Instance(module, {
       wasi_snapshot_preview1: shim.wasiImport,

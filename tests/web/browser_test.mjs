@@ -6,9 +6,9 @@
 // RING_REMOVAL_TRANSCRIPT set; CHROMIUM names the browser if not
 // /usr/bin/chromium.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { readdirSync, readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
-import { join, resolve } from 'node:path';
+import { join, relative, resolve } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { serve } from '../../web/serve.mjs';
@@ -21,12 +21,21 @@ const PROMPT = 'pick a value for k (ex 3): ';
 const PAUSE = 'ok (hit any key and enter) ?';
 const demoOutput = readFileSync(join(process.env.RING_TRANSCRIPTS, 'ring-demo.expected'), 'utf8');
 const removalOutput = readFileSync(process.env.RING_REMOVAL_TRANSCRIPT, 'utf8');
+const PROGRAMS = [
+  { name: 'ring-demo', query: '', output: demoOutput, prompt: PROMPT },
+  { name: 'ring-removal-demo', query: '?program=ring-removal-demo', output: removalOutput, prompt: PAUSE },
+];
+const PHONE = { viewport: { width: 390, height: 664 }, isMobile: true, hasTouch: true, deviceScaleFactor: 3 };
 
-// What a terminal shows of a run: the output with each answer echoed, line
-// end included, where it was read.
-function asTerminalShows(output, after, answers) {
-  const pieces = output.split(after);
-  return pieces.map((piece, i) => (i < answers.length ? piece + after + answers[i] : piece)).join('');
+// What a terminal shows of a run: the output with, after each prompt, the
+// echo of what was typed while the program waited there.
+function asTerminalShows(output, prompt, echoes) {
+  return output.split(prompt).reduce((shown, piece, i) => shown + prompt + (echoes[i - 1] ?? '') + piece);
+}
+
+// The output up to its count-th prompt, that prompt included.
+function upToPrompt(output, prompt, count) {
+  return output.split(prompt).slice(0, count).join(prompt) + prompt;
 }
 
 function lastForwardValues(text) {
@@ -44,28 +53,89 @@ before(async () => {
 });
 after(() => browser?.close());
 
-// A page on which any error, a failed request or a console error, fails
-// the test.
-async function open(server, query) {
-  const page = await browser.newPage();
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(`page error: ${error.message}`));
-  page.on('console', (message) => {
-    if (message.type() === 'error') {
-      errors.push(`console error: ${message.text()}`);
-    }
-  });
-  page.on('requestfailed', (request) => errors.push(`request failed: ${request.url()}`));
+// A page in a context of its own. Everything that went wrong or was said on
+// it is in problems: an error, a failed request, any console message at all.
+// route(page) may intercept requests before the page loads.
+async function open(server, query, { context: options = {}, route } = {}) {
+  const context = await browser.newContext(options);
+  const page = await context.newPage();
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+  page.on('console', (message) => problems.push(`console ${message.type()}: ${message.text()}`));
+  page.on('requestfailed', (request) => problems.push(`request failed: ${request.url()}`));
   page.on('response', (response) => {
     if (response.status() >= 400) {
-      errors.push(`${response.status()} for ${response.url()}`);
+      problems.push(`${response.status()} for ${response.url()}`);
     }
   });
+  await route?.(page);
   await page.goto(`http://127.0.0.1:${server.address().port}/index.html${query}`);
-  return { page, errors };
+  return { page, problems, close: () => context.close() };
 }
 
 const transcript = (page) => page.locator('#transcript').textContent();
+const state = (page) => page.evaluate(() => document.body.dataset.state);
+
+// Until the program waits for input having shown its prompt count times,
+// or has ended.
+async function waitAtPrompt(page, prompt, count) {
+  await page.waitForFunction(([text, times]) => {
+    const { state } = document.body.dataset;
+    const shown = document.getElementById('transcript').textContent.split(text).length - 1;
+    return state === 'ended' || (state === 'waiting' && shown === times);
+  }, [prompt, count]);
+}
+
+// Keys as a person presses them: 'Enter' and 'Control+D' are keys, the
+// rest text typed key by key.
+async function press(page, keys) {
+  for (const key of keys) {
+    if (key === 'Enter' || key.startsWith('Control+')) {
+      await page.keyboard.press(key);
+    } else {
+      await page.keyboard.type(key);
+    }
+  }
+}
+
+// Run in the page: each visible text outside the picture whose contrast with
+// its background is below 4.5:1, and the luminance of the page's background.
+function contrastProblems() {
+  const parse = (colour) => {
+    const [r, g, b, a = 1] = colour.match(/[\d.]+/g).map(Number);
+    return { rgb: [r, g, b], a };
+  };
+  const luminance = (rgb) => {
+    const [r, g, b] = rgb.map((c) => {
+      const s = c / 255;
+      return s <= 0.04045 ? s / 12.92 : ((s + 0.055) / 1.055) ** 2.4;
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  };
+  const background = (element) => {
+    for (let at = element; at; at = at.parentElement) {
+      const colour = parse(getComputedStyle(at).backgroundColor);
+      if (colour.a > 0) {
+        return colour.rgb;
+      }
+    }
+    return [255, 255, 255];
+  };
+  const problems = [];
+  for (const element of document.querySelectorAll('body *')) {
+    const text = [...element.childNodes].some((node) => node.nodeType === Node.TEXT_NODE && node.textContent.trim());
+    if ((!text && !element.matches('textarea, input')) || element.closest('svg') || element.matches(':disabled')
+        || !element.checkVisibility()) {
+      continue;
+    }
+    const [fore, back] = [luminance(parse(getComputedStyle(element).color).rgb), luminance(background(element))];
+    const ratio = (Math.max(fore, back) + 0.05) / (Math.min(fore, back) + 0.05);
+    if (ratio < 4.5) {
+      problems.push(`${element.tagName.toLowerCase()}${element.id ? `#${element.id}` : ''}: ${ratio.toFixed(2)}`);
+    }
+  }
+  return { problems, page: luminance(background(document.body)) };
+}
 
 for (const isolation of [true, false]) {
   describe(isolation ? 'served cross-origin isolated' : 'served without the isolation headers', () => {
@@ -75,51 +145,256 @@ for (const isolation of [true, false]) {
     });
     after(() => server.close());
 
-    test('ring-demo, with 3 and Enter typed, shows what a terminal shows', async () => {
-      const { page, errors } = await open(server, '');
+    test('ring-demo, with 3 and Enter typed, shows what a terminal shows, in live regions, and logs nothing', async () => {
+      const { page, problems, close } = await open(server, '', {
+        // Every change to the log from the start: a live region announces
+        // what is added, and a rewrite of what was there is announced again.
+        route: (at) => at.addInitScript(() => {
+          window.removedFromLog = 0;
+          document.addEventListener('DOMContentLoaded', () => {
+            new MutationObserver((changes) => changes.forEach((change) => {
+              window.removedFromLog += change.removedNodes.length + (change.type === 'characterData' ? 1 : 0);
+            })).observe(document.getElementById('transcript'), { childList: true, characterData: true, subtree: true });
+          });
+        }),
+      });
       assert.equal(await page.evaluate(() => crossOriginIsolated), isolation);
-      await page.waitForFunction((prompt) =>
-        document.getElementById('transcript').textContent.endsWith(prompt), PROMPT);
-      await page.keyboard.type('3');
-      await page.keyboard.press('Enter');
+      await waitAtPrompt(page, PROMPT, 1);
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'line');
+      await press(page, ['3', 'Enter']);
       await page.waitForSelector('body[data-state="ended"]');
-      assert.equal(await transcript(page), asTerminalShows(demoOutput, PROMPT, ['3\n']));
-      assert.equal(await page.locator('#status').textContent(), 'ring-demo exited with status 0');
-      assert.deepEqual(errors, []);
-      await page.close();
+      assert.equal(await page.getByRole('log').textContent(), asTerminalShows(demoOutput, PROMPT, ['3\n']));
+      assert.equal(await page.evaluate(() => window.removedFromLog), 0);
+      assert.equal(await page.getByRole('status').textContent(), 'ring-demo exited with status 0');
+      assert.equal(await page.getByRole('textbox', { name: 'Line typed to ring-demo' }).count(), 1);
+      assert.equal(await page.locator('#cursor').getAttribute('aria-hidden'), 'true');
+      assert.deepEqual(problems, []);
+      await close();
+    });
+
+    test('ring-removal-demo: kkk and Enter answer three pauses, Enter alone none, the button one', async () => {
+      const { page, problems, close } = await open(server, '?program=ring-removal-demo');
+      const echoes = [];
+      await waitAtPrompt(page, PAUSE, 1);
+      await press(page, ['kkk', 'Enter']);
+      echoes.push('kkk\n', '', '');
+      await waitAtPrompt(page, PAUSE, 4);
+      await press(page, ['Enter']);
+      echoes.push('\n');
+      await page.waitForSelector('body[data-state="waiting"]');
+      assert.equal(await transcript(page), asTerminalShows(upToPrompt(removalOutput, PAUSE, 4), PAUSE, echoes));
+      await page.click('#answer');
+      echoes[3] += 'y\n';
+      // The button keeps the focus; a click on the terminal gives it back.
+      await page.click('#screen');
+      for (let pause = 5; pause <= 9; ++pause) {
+        await waitAtPrompt(page, PAUSE, pause);
+        await press(page, ['k', 'Enter']);
+        echoes.push('k\n');
+      }
+      await page.waitForSelector('body[data-state="ended"]');
+      assert.equal(await transcript(page), asTerminalShows(removalOutput, PAUSE, echoes));
+      assert.deepEqual(problems, []);
+      await close();
     });
 
     test('ring-removal-demo draws the last forward line at every pause', async () => {
-      const { page, errors } = await open(server, '?program=ring-removal-demo');
-      const answers = [];
-      for (let pause = 1; ; ++pause) {
-        await page.waitForFunction(([prompt, count]) => {
-          const state = document.body.dataset.state;
-          const shown = document.getElementById('transcript').textContent.split(prompt).length - 1;
-          return state === 'ended' || (state === 'pause' && shown === count);
-        }, [PAUSE, pause]);
-        if ((await page.evaluate(() => document.body.dataset.state)) === 'ended') {
-          break;
-        }
+      const { page, problems, close } = await open(server, '?program=ring-removal-demo');
+      for (let pause = 1; pause <= 9; ++pause) {
+        await waitAtPrompt(page, PAUSE, pause);
         const text = await transcript(page);
         const drawn = await page.locator('#ring g.node:not(.leaving) text').allTextContents();
         assert.deepEqual(drawn, lastForwardValues(text), `at pause ${pause}`);
         const removed = text.match(/deleting node with value = (-?\d+)\n/g).at(-1).match(/-?\d+/)[0];
         assert.deepEqual(await page.locator('#ring g.leaving text').allTextContents(), [removed]);
-        // Each way of answering in turn: a key, and the button.
-        if (pause % 2 === 1) {
-          await page.keyboard.press('k');
-          answers.push('k\n');
-        } else {
-          await page.click('#answer');
-          answers.push('y\n');
-        }
+        await page.click('#answer');
       }
-      assert.equal(answers.length, 9);
-      assert.equal(await transcript(page), asTerminalShows(removalOutput, PAUSE, answers));
+      await page.waitForSelector('body[data-state="ended"]');
+      assert.equal(await transcript(page), asTerminalShows(removalOutput, PAUSE, Array(9).fill('y\n')));
       assert.deepEqual(await page.locator('#ring g.node:not(.leaving) text').allTextContents(), ['9']);
-      assert.deepEqual(errors, []);
-      await page.close();
+      assert.deepEqual(problems, []);
+      await close();
     });
+
+    // Ctrl+D hands on the line so far; at an empty line it ends input, and
+    // every read from then on finds the end of file.
+    const endings = [
+      { program: PROGRAMS[0], keys: ['Control+D'], echoes: [''] },
+      { program: PROGRAMS[0], keys: ['3', 'Control+D', 'Control+D'], echoes: ['3'] },
+      { program: PROGRAMS[1], keys: ['Control+D'], echoes: [''] },
+      { program: PROGRAMS[1], keys: ['k', 'Enter', 'Control+D'], echoes: ['k\n'] },
+    ];
+    for (const { program, keys, echoes } of endings) {
+      test(`${program.name}: ${keys.join(' ')} at the first prompt, and the run goes on to its end`, async () => {
+        const { page, problems, close } = await open(server, program.query);
+        await waitAtPrompt(page, program.prompt, 1);
+        await press(page, keys);
+        await page.waitForSelector('body[data-state="ended"]');
+        assert.equal(await transcript(page), asTerminalShows(program.output, program.prompt, echoes));
+        assert.equal(await page.locator('#status').textContent(), `${program.name} exited with status 0`);
+        assert.deepEqual(problems, []);
+        await close();
+      });
+    }
+
+    test('a line typed before the program reads is echoed then, and read at its first read', async () => {
+      let release;
+      const held = new Promise((done) => {
+        release = done;
+      });
+      const { page, problems, close } = await open(server, '', {
+        route: (at) => at.route('**/worker.js', async (route) => {
+          await held;
+          await route.continue();
+        }),
+      });
+      await page.waitForSelector('body[data-state="running"]');
+      await press(page, ['3', 'Enter']);
+      release();
+      await page.waitForSelector('body[data-state="ended"]');
+      assert.equal(await transcript(page), `3\n${demoOutput}`);
+      assert.deepEqual(problems, []);
+      await close();
+    });
+
+    test('Tab and Shift+Tab leave the terminal while the program waits, and a link takes Enter', async () => {
+      const { page, problems, close } = await open(server, '?program=ring-removal-demo');
+      await waitAtPrompt(page, PAUSE, 1);
+      const focused = () => page.evaluate(() => document.activeElement.id || document.activeElement.textContent);
+      const before = await transcript(page);
+      await page.keyboard.press('Tab');
+      assert.equal(await focused(), 'answer');
+      await page.keyboard.press('Shift+Tab');
+      assert.equal(await focused(), 'line');
+      await page.keyboard.press('Shift+Tab');
+      await page.keyboard.press('Shift+Tab');
+      assert.equal(await focused(), 'ring-demo');
+      assert.equal(await transcript(page), before);
+      assert.equal(await state(page), 'waiting');
+      await page.keyboard.press('Enter');
+      await page.waitForURL(/\?program=ring-demo$/);
+      await waitAtPrompt(page, PROMPT, 1);
+      assert.deepEqual(problems, []);
+      await close();
+    });
+
+    test('on a touch screen 390 px wide: the prompt and the picture in the first screen, 3 entered by input events', async () => {
+      for (const program of PROGRAMS) {
+        const { page, problems, close } = await open(server, program.query, { context: PHONE });
+        await waitAtPrompt(page, program.prompt, 1);
+        const height = await page.evaluate(() => innerHeight);
+        for (const selector of ['#line', '#ring']) {
+          const box = await page.locator(selector).boundingBox();
+          assert.ok(box.y >= 0 && box.y + box.height <= height, `${program.name}: ${selector} ends at ${box.y + box.height} of ${height}`);
+        }
+        assert.equal(await page.evaluate(() => document.documentElement.scrollWidth), 390);
+        if (program.name === 'ring-demo') {
+          await page.evaluate(() => document.activeElement.blur());
+          await page.tap('#screen');
+          assert.equal(await page.evaluate(() => document.activeElement.id), 'line');
+          await page.keyboard.insertText('3');
+          await page.keyboard.insertText('\n');
+          await page.waitForSelector('body[data-state="ended"]');
+          assert.equal(await transcript(page), asTerminalShows(demoOutput, PROMPT, ['3\n']));
+        }
+        assert.deepEqual(problems, []);
+        await close();
+      }
+    });
+
+    for (const { name, route, says } of [
+      { name: 'a missing program', route: '**/ring-demo.wasm', says: /^ring-demo could not be loaded: ring-demo.wasm answered 404/ },
+      { name: 'a missing shim', route: '**/browser_wasi_shim/index.js', says: /^ring-demo could not be started: its worker failed/ },
+      { name: 'a program that does not compile', route: '**/ring-demo.wasm', body: 'not wasm', says: /^ring-demo could not be started: WebAssembly\.compile\(\)/ },
+    ].map((failure) => ({ ...failure, route: (at) => at.route(failure.route, (intercepted) =>
+      intercepted.fulfill(failure.body ? { status: 200, contentType: 'application/wasm', body: failure.body } : { status: 404 })) }))) {
+      test(`${name} is shown as a failure`, async () => {
+        const { page, close } = await open(server, '', { route });
+        await page.waitForSelector('body[data-state="failed"]');
+        assert.match(await page.getByRole('status').textContent(), says);
+        await close();
+      });
+    }
   });
 }
+
+describe('served cross-origin isolated, input beyond the buffer', () => {
+  let server;
+  before(async () => {
+    server = await serve({ root: process.env.RING_WEB, port: 0 });
+  });
+  after(() => server.close());
+
+  test('a line longer than the shared input buffer reaches the program whole', async () => {
+    const { page, problems, close } = await open(server, '');
+    await waitAtPrompt(page, PROMPT, 1);
+    // ring-demo reads every digit of its number, so it ends only once it
+    // has read them all and the line end after them.
+    const line = `3${'0'.repeat(70000)}\n`;
+    await page.keyboard.insertText(line);
+    await page.waitForSelector('body[data-state="ended"]', { timeout: 10000 });
+    assert.equal(await transcript(page), asTerminalShows(demoOutput, PROMPT, [line]));
+    assert.deepEqual(problems, []);
+    await close();
+  });
+});
+
+for (const colorScheme of ['light', 'dark']) {
+  test(`in the ${colorScheme} scheme every text has 4.5:1 against its background`, async () => {
+    const server = await serve({ root: process.env.RING_WEB, port: 0 });
+    for (const program of PROGRAMS) {
+      const { page, close } = await open(server, program.query, { context: { colorScheme } });
+      await waitAtPrompt(page, program.prompt, 1);
+      await page.keyboard.type('typed');
+      const { problems, page: luminance } = await page.evaluate(contrastProblems);
+      assert.deepEqual(problems, [], program.name);
+      assert.ok(colorScheme === 'dark' ? luminance < 0.05 : luminance > 0.8, `page luminance ${luminance}`);
+      await close();
+    }
+    server.close();
+  });
+}
+
+test('the cursor blinks only while the program runs and motion is welcome', async () => {
+  const server = await serve({ root: process.env.RING_WEB, port: 0 });
+  const blinks = (page) => page.evaluate(() => getComputedStyle(document.getElementById('cursor')).animationName !== 'none');
+  for (const reducedMotion of ['no-preference', 'reduce']) {
+    const { page, close } = await open(server, '', { context: { reducedMotion } });
+    await waitAtPrompt(page, PROMPT, 1);
+    assert.equal(await blinks(page), reducedMotion === 'no-preference', reducedMotion);
+    await press(page, ['3', 'Enter']);
+    await page.waitForSelector('body[data-state="ended"]');
+    assert.equal(await blinks(page), false, `${reducedMotion}, ended`);
+    await close();
+  }
+  server.close();
+});
+
+test('the page ships only what it loads', async () => {
+  const server = await serve({ root: process.env.RING_WEB, port: 0 });
+  const loaded = new Set();
+  for (const program of PROGRAMS) {
+    const { page, close } = await open(server, program.query, {
+      route: (at) => at.context().on('request', (request) => loaded.add(new URL(request.url()).pathname.slice(1))),
+    });
+    await waitAtPrompt(page, program.prompt, 1);
+    await close();
+  }
+  const root = resolve(process.env.RING_WEB);
+  const shipped = readdirSync(root, { recursive: true, withFileTypes: true })
+    .filter((entry) => entry.isFile())
+    .map((entry) => relative(root, join(entry.path, entry.name)));
+  // A browser asks for the icon when it shows one, which headless it does not.
+  assert.deepEqual(shipped.filter((file) => !loaded.has(file) && file !== 'icon.svg').sort(), []);
+  server.close();
+});
+
+test('serve.mjs answers 400 to a path that does not decode, and goes on serving', async () => {
+  const server = await serve({ root: process.env.RING_WEB, port: 0 });
+  const base = `http://127.0.0.1:${server.address().port}`;
+  assert.equal((await fetch(`${base}/%E0%A4%A`)).status, 400);
+  const good = await fetch(`${base}/index.html`);
+  assert.equal(good.status, 200);
+  assert.match(await good.text(), /<title>/);
+  server.close();
+});

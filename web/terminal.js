@@ -1,0 +1,103 @@
+// The page's terminal, a tty in canonical mode. #transcript holds what the
+// program wrote and the echo of every line typed; the line being edited is a
+// text field drawn after it, so keys, input methods, paste and on-screen
+// keyboards all edit it and nothing before it. Enter, or a line end that
+// arrives in the text, echoes the line and hands it on whole, newline
+// included; Ctrl+D hands on the line so far without one, and at an empty
+// line ends input.
+export class Terminal {
+  // screen holds transcript and field; line(text) is given each line as it
+  // is sent, end() is called at the end of input.
+  constructor({ screen, transcript, field }, { line, end }) {
+    Object.assign(this, { screen, transcript, field, line, end });
+    this.fits = CSS.supports('field-sizing', 'content');
+    field.addEventListener('keydown', (event) => this.key(event));
+    field.addEventListener('input', () => this.edited());
+    ['keyup', 'pointerup', 'select', 'focus'].forEach((type) =>
+      field.addEventListener(type, () => this.placeCursor()));
+    document.addEventListener('selectionchange', () => this.placeCursor());
+    // A click or tap anywhere on the screen types into the field, unless it
+    // selected some of the transcript to copy.
+    screen.addEventListener('click', () => {
+      if (document.getSelection().isCollapsed) {
+        field.focus();
+      }
+    });
+  }
+
+  // What the program writes, shown as it comes.
+  write(text) {
+    this.transcript.append(text);
+    this.scroll();
+  }
+
+  // Text as if typed at the end of the line being edited.
+  type(text) {
+    this.field.value += text;
+    this.edited();
+  }
+
+  // Nothing reads any more: the line can no longer be edited.
+  close() {
+    this.field.readOnly = true;
+    this.screen.classList.add('closed');
+  }
+
+  key(event) {
+    if (this.field.readOnly || event.isComposing || event.altKey || event.metaKey) {
+      return;
+    }
+    if (event.key === 'Enter' && !event.ctrlKey) {
+      event.preventDefault();
+      this.send(`${this.field.value}\n`);
+    } else if (event.ctrlKey && event.key.toLowerCase() === 'd') {
+      event.preventDefault();
+      if (this.field.value === '') {
+        this.end();
+      } else {
+        this.send(this.field.value);
+      }
+    }
+  }
+
+  // Each complete line goes on; what follows the last line end stays.
+  edited() {
+    const lines = this.field.value.split('\n');
+    const rest = lines.pop();
+    if (lines.length > 0) {
+      this.field.value = '';
+      lines.forEach((text) => this.send(`${text}\n`));
+      this.field.value = rest;
+    }
+    this.fit();
+  }
+
+  send(text) {
+    if (this.field.readOnly) {
+      return;
+    }
+    this.field.value = '';
+    this.fit();
+    this.transcript.append(text);
+    this.scroll();
+    this.line(text);
+  }
+
+  fit() {
+    if (!this.fits) {
+      this.field.style.width = `${[...this.field.value].length + 1}ch`;
+    }
+    this.placeCursor();
+  }
+
+  // The block cursor stands for the caret at the end of the line; the
+  // field's own caret shows only where the caret is anywhere else.
+  placeCursor() {
+    const { selectionStart, selectionEnd, value } = this.field;
+    this.screen.classList.toggle('caret-inside', selectionStart !== value.length || selectionEnd !== value.length);
+  }
+
+  scroll() {
+    this.screen.scrollTop = this.screen.scrollHeight;
+  }
+}
