@@ -82,6 +82,8 @@ function traced(table, input, stdout) {
   const recorder = new Recorder(table, (index, step) => postMessage({ type: 'trace', index, step }));
   const read = input.fd_read.bind(input);
   input.fd_read = (size) => {
+    // The steps so far are shown while the read waits.
+    recorder.flush();
     const result = read(size);
     recorder.read(result.data);
     return result;
