@@ -20,7 +20,6 @@ export class History {
     this.steps = [];
     this.lines = [];
     this.shown = -1;
-    this.frame = 0;
     this.back.addEventListener('click', () => this.go(this.shown - 1));
     this.forward.addEventListener('click', () => this.go(this.shown + 1));
     this.slider.addEventListener('input', () => this.go(Number(this.slider.value)));
@@ -43,7 +42,7 @@ export class History {
     if (following) {
       this.shown = this.steps.length - 1;
       this.announce = false;
-      this.schedule();
+      this.render();
     } else {
       this.updateControls();
     }
@@ -71,15 +70,6 @@ export class History {
       return;
     }
     event.preventDefault();
-  }
-
-  // Steps come in bursts: one drawing per frame is enough.
-  schedule() {
-    if (this.frame) return;
-    this.frame = requestAnimationFrame(() => {
-      this.frame = 0;
-      this.render();
-    });
   }
 
   updateControls() {

@@ -9,9 +9,6 @@ const SVG = 'http://www.w3.org/2000/svg';
 const RING = 140;
 const OFF = 214;
 const RADIUS = 30;
-// How far each kind of link bends from the straight line, as a share of
-// its length: next and prev between the same two nodes never coincide.
-const BEND = { next: 0.3, prev: 0.14 };
 
 function element(name, attributes = {}, parent = null) {
   const made = document.createElementNS(SVG, name);
@@ -87,12 +84,57 @@ function point(p) {
   return `${p.x.toFixed(1)} ${p.y.toFixed(1)}`;
 }
 
-// A curve from one node to another, bent to the left of its way.
-function curve(from, to, kind) {
+// How far each kind of link may bend, as a share of its length, in the
+// order tried: the first that passes clear of every other node is taken.
+// next and prev take different bends, so that they never coincide.
+const BENDS = { next: [0.3, -0.6, 0.75, -1, 1.2, -1.4], prev: [0.14, -0.3, 0.5, -0.8, 1, -1.2] };
+
+// A curve from one node to another, bent to the left of its way by bend.
+function controlPoint(from, to, bend) {
   const dx = to.x - from.x;
   const dy = to.y - from.y;
-  const bend = BEND[kind];
-  const control = { x: (from.x + to.x) / 2 + dy * bend, y: (from.y + to.y) / 2 - dx * bend };
+  return { x: (from.x + to.x) / 2 + dy * bend, y: (from.y + to.y) / 2 - dx * bend };
+}
+
+// Between two places on the ring that are not neighbours, the curve passes
+// inside the ring: prev's middle no further out than the nodes' inner
+// edges, next's further in.
+function aroundBend(from, to, kind) {
+  const dx = to.x - from.x;
+  const dy = to.y - from.y;
+  const length = Math.hypot(dx, dy) || 1;
+  const middle = { x: (from.x + to.x) / 2, y: (from.y + to.y) / 2 };
+  const out = Math.hypot(middle.x, middle.y);
+  const apex = Math.min(out, RING - 1.5 * RADIUS) - (kind === 'next' ? 36 : 0);
+  const outward = dy * middle.x - dx * middle.y >= 0 ? 1 : -1;
+  return (2 * outward * (apex - out)) / length;
+}
+
+function quadratic(from, control, to, t) {
+  const u = 1 - t;
+  return {
+    x: u * u * from.x + 2 * u * t * control.x + t * t * to.x,
+    y: u * u * from.y + 2 * u * t * control.y + t * t * to.y,
+  };
+}
+
+function clear(from, control, to, others) {
+  for (let t = 0.05; t < 1; t += 0.05) {
+    const p = quadratic(from, control, to, t);
+    if (others.some((o) => Math.hypot(p.x - o.x, p.y - o.y) < RADIUS + 4)) return false;
+  }
+  return true;
+}
+
+// The path of a link: the first bend that passes clear of the other nodes
+// and of every curve already drawn between the same two nodes.
+function curve(from, to, kind, { around, others, used }) {
+  const candidates = around ? [aroundBend(from, to, kind), ...BENDS[kind]] : BENDS[kind];
+  const controls = candidates.map((bend) => controlPoint(from, to, bend));
+  const apart = (c) => used.every((u) => Math.hypot(c.x - u.x, c.y - u.y) > 16);
+  const control =
+    controls.find((c) => apart(c) && clear(from, c, to, others)) ?? controls.find(apart) ?? controls[0];
+  used.push(control);
   const start = along(from, control, RADIUS);
   const end = along(to, control, RADIUS + 2);
   return `M ${point(start)} Q ${point(control)} ${point(end)}`;
@@ -143,8 +185,9 @@ function defs(svg) {
         viewBox: '0 0 10 10',
         refX: 9,
         refY: 5,
-        markerWidth: 7,
-        markerHeight: 7,
+        markerUnits: 'userSpaceOnUse',
+        markerWidth: 13,
+        markerHeight: 13,
         orient: 'auto-start-reverse',
       },
       made,
@@ -181,6 +224,7 @@ export function drawStep(svg, step, index, total) {
   const compared = new Set(step.kind === 'print' ? step.compared : []);
 
   const links = element('g', { class: 'links' }, svg);
+  const curves = new Map();
   for (const node of step.nodes) {
     if (node.freed) continue;
     const from = places.get(node);
@@ -202,12 +246,23 @@ export function drawStep(svg, step, index, total) {
         const outward = slots === 1 ? { x: 0, y: -1 } : from;
         element('path', { d: loop(from, outward, kind), 'marker-end': `url(#head-${kind})` }, group);
       } else if (target) {
-        element('path', { d: curve(from, places.get(target), kind), 'marker-end': `url(#head-${kind})` }, group);
+        const gap = Math.abs(step.nodes.indexOf(target) - step.nodes.indexOf(node));
+        const around = onRing(node) && onRing(target) && Math.min(gap, slots - gap) > 1;
+        const end = places.get(target);
+        const pair = [node.address, target.address].sort().join(' ');
+        if (!curves.has(pair)) curves.set(pair, []);
+        const others = [...places].filter(([n]) => n !== node && n !== target).map(([, p]) => p);
+        const d = curve(from, end, kind, { around, others, used: curves.get(pair) });
+        element('path', { d, 'marker-end': `url(#head-${kind})` }, group);
       } else {
         stub(group, from, angles.get(node), kind, to === 0 ? 'null' : hex(to));
       }
     }
   }
+
+  // The link just written is drawn over the others.
+  const written = links.querySelector('.changed');
+  if (written) links.append(written);
 
   const nodes = element('g', { class: 'nodes' }, svg);
   for (const node of step.nodes) {
@@ -226,6 +281,7 @@ export function drawStep(svg, step, index, total) {
               ? 'compared'
               : '';
     const classes = ['node'];
+    if (node.freed || !onRing(node)) classes.push('off');
     if (isHead) classes.push('head');
     if (node.freed) classes.push('freed');
     if (compared.has(node.address)) classes.push('compared');
@@ -242,7 +298,7 @@ export function drawStep(svg, step, index, total) {
     );
     if (node.freed) group.dataset.freed = '';
     element('circle', { r: RADIUS }, group);
-    if (status) text(group, status, { y: -13, class: 'status' });
+    if (status) text(group, status, { y: -12, class: 'status' });
     text(group, String(node.value), { y: 6, class: 'value' });
     text(group, hex(node.address), { y: 19, class: 'address' });
   }

@@ -127,9 +127,11 @@ export class Recorder {
     return node.freed ? `released ${this.name(node)}` : this.name(node);
   }
 
+  // The links read since the last step are those a printed line compared.
   begin(step) {
     this.flush();
     this.pending = step;
+    this.compared = [];
   }
 
   flush() {
@@ -233,7 +235,6 @@ export class Recorder {
     for (const line of text.split('\n')) {
       if (line === '') continue;
       this.begin({ kind: 'print', at, printed: line, text: `prints "${line.trimEnd()}"`, compared: this.compared });
-      this.compared = [];
       this.walked = false;
     }
   }
