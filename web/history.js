@@ -13,7 +13,7 @@ export class History {
     this.back = controls.querySelector('[data-go="back"]');
     this.forward = controls.querySelector('[data-go="forward"]');
     this.slider = controls.querySelector('input[type="range"]');
-    this.position = controls.querySelector('output');
+    this.position = controls.querySelector('#position');
     this.narration = narration;
     this.printed = printed;
     this.source = new SourceView(source, functions);

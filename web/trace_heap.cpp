@@ -17,11 +17,10 @@ namespace {
 void *allocate(std::size_t size, std::size_t alignment) {
   // malloc's blocks are aligned for any fundamental type; a larger
   // alignment asks for a size that is a multiple of it.
-  void *block =
-      alignment <= alignof(std::max_align_t)
-          ? std::malloc(size == 0 ? 1 : size)
-          : std::aligned_alloc(alignment, (size + alignment - 1) / alignment *
-                                              alignment);
+  void *block = alignment <= alignof(std::max_align_t)
+                    ? std::malloc(size == 0 ? 1 : size)
+                    : std::aligned_alloc(alignment, (size + alignment - 1) /
+                                                        alignment * alignment);
   if (block != nullptr) {
     traceAllocated(block, size);
   }
@@ -50,7 +49,8 @@ constexpr std::size_t plain = alignof(std::max_align_t);
 
 void *operator new(std::size_t size) { return allocateOrEnd(size, plain); }
 void *operator new[](std::size_t size) { return allocateOrEnd(size, plain); }
-void *operator new(std::size_t size, const std::nothrow_t & /*unused*/) noexcept {
+void *operator new(std::size_t size,
+                   const std::nothrow_t & /*unused*/) noexcept {
   return allocate(size, plain);
 }
 void *operator new[](std::size_t size,
