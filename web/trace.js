@@ -179,10 +179,10 @@ export class Recorder {
     // of something else.
     const frames = this.frames();
     if (!this.functions[frames[0]?.fn]?.constructor) return;
+    this.begin({ kind: 'made', at: this.statement(frames), changed: { address: start } });
     const made = { address: start, value: 0, next: 0, prev: 0, freed: false };
     this.nodes.push(made);
     this.live.push(made);
-    this.begin({ kind: 'made', at: this.statement(frames), changed: { address: start } });
     this.stores.set(id, { node: made, address, bytes });
   }
 

@@ -194,6 +194,11 @@ for (const isolation of [true, false]) {
       const steps = await everyStep(page);
       assert.deepEqual(steps.map((step) => step.step), steps.map((_, i) => i));
       assert.equal(steps.filter((step) => step.text.startsWith('new node ')).length, 10);
+      // A node is drawn from the step that made it on.
+      steps.forEach((step, i) => {
+        const made = steps.slice(0, i + 1).filter((earlier) => earlier.text.startsWith('new node ')).length;
+        assert.equal(step.nodes.length, made, step.text);
+      });
       assert.equal(steps.filter((step) => / released: /.test(step.text)).length, 1);
       assert.equal(steps.filter((step) => step.text.startsWith('reads ')).length, 1);
       assert.deepEqual(problems, []);
