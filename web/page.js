@@ -80,6 +80,10 @@ class SharedStdin {
   get waiting() {
     return this.waitingAt === this.sent && this.queued.length === 0 && !this.ended;
   }
+
+  get unsent() {
+    return this.queued.length;
+  }
 }
 
 // Not isolated, every read past the lines typed so far ends the run, and
@@ -91,7 +95,6 @@ class RerunStdin {
     this.typed = [];
     this.ended = false;
     this.given = null;
-    this.queued = new Uint8Array(0);
   }
 
   start() {
@@ -133,6 +136,10 @@ class RerunStdin {
   get waiting() {
     return worker === null && phase === 'running';
   }
+
+  get unsent() {
+    return 0;
+  }
 }
 
 const isolated = globalThis.crossOriginIsolated === true;
@@ -148,20 +155,27 @@ const terminal = new Terminal(
   },
 );
 
+function said() {
+  if (phase === 'failed') {
+    return problem;
+  }
+  if (phase === 'ended') {
+    return `${program} exited with status ${exitStatus}`;
+  }
+  if (stdin.unsent > 0) {
+    return `The input buffer is full: ${stdin.unsent} bytes typed wait for ${program} to read.`;
+  }
+  return stdin.ended ? `Input to ${program} has ended.` : '';
+}
+
 function update() {
   const waiting = phase === 'running' && stdin.waiting;
   document.body.dataset.state = waiting ? 'waiting' : phase;
   answerButton.disabled = phase !== 'running' || stdin.ended;
-  if (phase === 'failed') {
-    status.textContent = problem;
-  } else if (phase === 'ended') {
-    status.textContent = `${program} exited with status ${exitStatus}`;
-  } else if (stdin.queued.length > 0) {
-    status.textContent = `The input buffer is full: ${stdin.queued.length} bytes typed wait for ${program} to read.`;
-  } else if (stdin.ended) {
-    status.textContent = `Input to ${program} has ended.`;
-  } else {
-    status.textContent = '';
+  // A live region may announce a text put back unchanged.
+  const text = said();
+  if (status.textContent !== text) {
+    status.textContent = text;
   }
 }
 

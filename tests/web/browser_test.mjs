@@ -6,10 +6,13 @@
 // RING_REMOVAL_TRANSCRIPT set; CHROMIUM names the browser if not
 // /usr/bin/chromium.
 import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { once } from 'node:events';
 import { readdirSync, readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join, relative, resolve } from 'node:path';
 import { after, before, describe, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
 
 import { serve } from '../../web/serve.mjs';
 
@@ -318,15 +321,24 @@ for (const isolation of [true, false]) {
   });
 }
 
-describe('served cross-origin isolated, input beyond the buffer', () => {
+describe('served cross-origin isolated, one mode is enough', () => {
   let server;
   before(async () => {
     server = await serve({ root: process.env.RING_WEB, port: 0 });
   });
   after(() => server.close());
 
-  test('a line longer than the shared input buffer reaches the program whole', async () => {
-    const { page, problems, close } = await open(server, '');
+  test('a line longer than the shared input buffer is said to wait, and reaches the program whole', async () => {
+    const { page, problems, close } = await open(server, '', {
+      route: (at) => at.addInitScript(() => {
+        window.statusSaid = [];
+        document.addEventListener('DOMContentLoaded', () => {
+          const status = document.getElementById('status');
+          new MutationObserver(() => window.statusSaid.push(status.textContent))
+            .observe(status, { childList: true, characterData: true, subtree: true });
+        });
+      }),
+    });
     await waitAtPrompt(page, PROMPT, 1);
     // ring-demo reads every digit of its number, so it ends only once it
     // has read them all and the line end after them.
@@ -334,67 +346,72 @@ describe('served cross-origin isolated, input beyond the buffer', () => {
     await page.keyboard.insertText(line);
     await page.waitForSelector('body[data-state="ended"]', { timeout: 10000 });
     assert.equal(await transcript(page), asTerminalShows(demoOutput, PROMPT, [line]));
+    const said = await page.evaluate(() => window.statusSaid);
+    assert.equal(said[0], `The input buffer is full: ${line.length - 65536} bytes typed wait for ring-demo to read.`);
+    assert.equal(said.at(-1), 'ring-demo exited with status 0');
     assert.deepEqual(problems, []);
     await close();
   });
-});
 
-for (const colorScheme of ['light', 'dark']) {
-  test(`in the ${colorScheme} scheme every text has 4.5:1 against its background`, async () => {
-    const server = await serve({ root: process.env.RING_WEB, port: 0 });
-    for (const program of PROGRAMS) {
-      const { page, close } = await open(server, program.query, { context: { colorScheme } });
-      await waitAtPrompt(page, program.prompt, 1);
-      await page.keyboard.type('typed');
-      const { problems, page: luminance } = await page.evaluate(contrastProblems);
-      assert.deepEqual(problems, [], program.name);
-      assert.ok(colorScheme === 'dark' ? luminance < 0.05 : luminance > 0.8, `page luminance ${luminance}`);
+  for (const colorScheme of ['light', 'dark']) {
+    test(`in the ${colorScheme} scheme every text has 4.5:1 against its background`, async () => {
+      for (const program of PROGRAMS) {
+        const { page, close } = await open(server, program.query, { context: { colorScheme } });
+        await waitAtPrompt(page, program.prompt, 1);
+        await page.keyboard.type('typed');
+        const { problems, page: luminance } = await page.evaluate(contrastProblems);
+        assert.deepEqual(problems, [], program.name);
+        assert.ok(colorScheme === 'dark' ? luminance < 0.05 : luminance > 0.8, `page luminance ${luminance}`);
+        await close();
+      }
+    });
+  }
+
+  test('the cursor blinks only while the program runs and motion is welcome', async () => {
+    const blinks = (page) => page.evaluate(() => getComputedStyle(document.getElementById('cursor')).animationName !== 'none');
+    for (const reducedMotion of ['no-preference', 'reduce']) {
+      const { page, close } = await open(server, '', { context: { reducedMotion } });
+      await waitAtPrompt(page, PROMPT, 1);
+      assert.equal(await blinks(page), reducedMotion === 'no-preference', reducedMotion);
+      await press(page, ['3', 'Enter']);
+      await page.waitForSelector('body[data-state="ended"]');
+      assert.equal(await blinks(page), false, `${reducedMotion}, ended`);
       await close();
     }
-    server.close();
   });
-}
 
-test('the cursor blinks only while the program runs and motion is welcome', async () => {
-  const server = await serve({ root: process.env.RING_WEB, port: 0 });
-  const blinks = (page) => page.evaluate(() => getComputedStyle(document.getElementById('cursor')).animationName !== 'none');
-  for (const reducedMotion of ['no-preference', 'reduce']) {
-    const { page, close } = await open(server, '', { context: { reducedMotion } });
-    await waitAtPrompt(page, PROMPT, 1);
-    assert.equal(await blinks(page), reducedMotion === 'no-preference', reducedMotion);
-    await press(page, ['3', 'Enter']);
-    await page.waitForSelector('body[data-state="ended"]');
-    assert.equal(await blinks(page), false, `${reducedMotion}, ended`);
-    await close();
-  }
-  server.close();
+  test('the page ships only what it loads', async () => {
+    const loaded = new Set();
+    for (const program of PROGRAMS) {
+      const { page, close } = await open(server, program.query, {
+        route: (at) => at.context().on('request', (request) => loaded.add(new URL(request.url()).pathname.slice(1))),
+      });
+      await waitAtPrompt(page, program.prompt, 1);
+      await close();
+    }
+    const root = resolve(process.env.RING_WEB);
+    const shipped = readdirSync(root, { recursive: true, withFileTypes: true })
+      .filter((entry) => entry.isFile())
+      .map((entry) => relative(root, join(entry.path, entry.name)));
+    // A browser asks for the icon when it shows one, which headless it does not.
+    assert.deepEqual(shipped.filter((file) => !loaded.has(file) && file !== 'icon.svg').sort(), []);
+  });
 });
 
-test('the page ships only what it loads', async () => {
-  const server = await serve({ root: process.env.RING_WEB, port: 0 });
-  const loaded = new Set();
-  for (const program of PROGRAMS) {
-    const { page, close } = await open(server, program.query, {
-      route: (at) => at.context().on('request', (request) => loaded.add(new URL(request.url()).pathname.slice(1))),
-    });
-    await waitAtPrompt(page, program.prompt, 1);
-    await close();
-  }
-  const root = resolve(process.env.RING_WEB);
-  const shipped = readdirSync(root, { recursive: true, withFileTypes: true })
-    .filter((entry) => entry.isFile())
-    .map((entry) => relative(root, join(entry.path, entry.name)));
-  // A browser asks for the icon when it shows one, which headless it does not.
-  assert.deepEqual(shipped.filter((file) => !loaded.has(file) && file !== 'icon.svg').sort(), []);
-  server.close();
-});
-
+// The server as it is started from the command line, where an error left
+// unhandled ends the process.
 test('serve.mjs answers 400 to a path that does not decode, and goes on serving', async () => {
-  const server = await serve({ root: process.env.RING_WEB, port: 0 });
-  const base = `http://127.0.0.1:${server.address().port}`;
-  assert.equal((await fetch(`${base}/%E0%A4%A`)).status, 400);
-  const good = await fetch(`${base}/index.html`);
-  assert.equal(good.status, 200);
-  assert.match(await good.text(), /<title>/);
-  server.close();
+  const child = spawn(process.execPath, [fileURLToPath(new URL('../../web/serve.mjs', import.meta.url)),
+    '--port', '0', process.env.RING_WEB], { stdio: ['ignore', 'pipe', 'inherit'] });
+  try {
+    const [said] = await once(child.stdout, 'data');
+    const base = String(said).match(/http:\/\/127\.0\.0\.1:\d+/)[0];
+    const ask = (path) => fetch(`${base}${path}`, { signal: AbortSignal.timeout(5000) });
+    assert.equal((await ask('/%E0%A4%A')).status, 400);
+    const good = await ask('/index.html');
+    assert.equal(good.status, 200);
+    assert.match(await good.text(), /<title>/);
+  } finally {
+    child.kill();
+  }
 });
