@@ -26,15 +26,19 @@ export class Recorder {
       [table.layout.next, 'next'],
       [table.layout.prev, 'prev'],
     ]);
+    // Every node made, in the order made; those not yet released.
     this.nodes = [];
     this.live = [];
+    // Blocks not yet stored into: the first store says whether one is a node.
     this.fresh = [];
+    // A store's address, from store_ptr, until its value comes to store_val.
     this.stores = new Map();
     this.pending = null;
     this.count = 0;
     this.head = null;
     this.walked = false;
     this.compared = [];
+    // The statement may be many frames below the call that reports it.
     Error.stackTraceLimit = 200;
   }
 
