@@ -1,10 +1,10 @@
 // The page: one of the two programs run in a worker (worker.js), with a
-// terminal (terminal.js) for its standard input and output, the ring drawn
-// from its memory step by step (history.js), and #status saying how the run
-// goes. document.body.dataset.state is "loading", "running", "waiting" (a
-// read waits for a line), "ended" or "failed".
-import { SharedInputWriter } from './input.js';
+// terminal (terminal.js) for its standard input (stdin.js) and output, the
+// ring drawn from its memory step by step (history.js), and #status saying
+// how the run goes. document.body.dataset.state is "loading", "running",
+// "waiting" (a read waits for a line), "ended" or "failed".
 import { History } from './history.js';
+import { RerunStdin, SharedStdin } from './stdin.js';
 import { Terminal } from './terminal.js';
 
 const PROGRAMS = ['ring-demo', 'ring-removal-demo'];
@@ -29,121 +29,15 @@ let exitStatus = null;
 let shownBytes = 0;
 let runBytes = 0;
 
-// Cross-origin isolated, a read waits in the worker on shared memory for
-// what is typed. Bytes the buffer has no room for wait here, in order,
-// until the program takes some.
-class SharedStdin {
-  constructor() {
-    this.writer = new SharedInputWriter();
-    this.queued = new Uint8Array(0);
-    this.sent = 0;
-    this.waitingAt = -1;
-    this.ending = false;
-    this.ended = false;
-  }
-
-  start() {
-    run({ shared: this.writer.buffer });
-  }
-
-  send(bytes) {
-    const both = new Uint8Array(this.queued.length + bytes.length);
-    both.set(this.queued);
-    both.set(bytes, this.queued.length);
-    this.queued = both;
-    this.flush();
-  }
-
-  end() {
-    this.ending = true;
-    this.flush();
-  }
-
-  flush() {
-    const count = this.writer.write(this.queued);
-    this.sent += count;
-    this.queued = this.queued.subarray(count);
-    if (this.ending && !this.ended && this.queued.length === 0) {
-      this.ended = true;
-      this.writer.end();
-    }
-    update();
-  }
-
-  heard(data) {
-    if (data.type === 'waiting') {
-      this.waitingAt = data.taken;
-    }
-    this.flush();
-  }
-
-  get waiting() {
-    return this.waitingAt === this.sent && this.queued.length === 0 && !this.ended;
-  }
-
-  get unsent() {
-    return this.queued.length;
-  }
-}
-
-// Not isolated, every read past the lines typed so far ends the run, and
-// the next line runs the program again from the start with all of them.
-// Both programs write the same for the same input, so only output beyond
-// what is already shown is new.
-class RerunStdin {
-  constructor() {
-    this.typed = [];
-    this.ended = false;
-    this.given = null;
-  }
-
-  start() {
-    this.given = { lines: this.typed.length, ended: this.ended };
-    const bytes = new Uint8Array(this.typed.flatMap((line) => [...line]));
-    run({ typed: bytes, ended: this.ended });
-  }
-
-  send(bytes) {
-    this.typed.push(bytes);
-    this.again();
-  }
-
-  end() {
-    this.ended = true;
-    this.again();
-  }
-
-  // A run still going will read it; one that stopped for input starts again.
-  again() {
-    if (worker === null && phase === 'running') {
-      this.start();
-    }
-    update();
-  }
-
-  heard(data) {
-    if (data.type !== 'needs-input') {
-      return;
-    }
+const isolated = globalThis.crossOriginIsolated === true;
+const stdin = new (isolated ? SharedStdin : RerunStdin)({
+  run,
+  stop: () => {
     worker.terminate();
     worker = null;
-    if (this.typed.length > this.given.lines || this.ended !== this.given.ended) {
-      this.start();
-    }
-    update();
-  }
-
-  get waiting() {
-    return worker === null && phase === 'running';
-  }
-
-  get unsent() {
-    return 0;
-  }
-}
-
-const isolated = globalThis.crossOriginIsolated === true;
-const stdin = isolated ? new SharedStdin() : new RerunStdin();
+  },
+  changed: update,
+});
 const terminal = new Terminal(
   { screen: byId('screen'), transcript: byId('transcript'), field: byId('line') },
   {
@@ -215,7 +109,7 @@ function heard({ data }) {
   } else if (data.type === 'trace') {
     history.record(data.index, data.step);
   } else if (data.type === 'error') {
-    fail(`${program} stopped with an error: ${data.message}`);
+    fail(`${program} ${data.started ? 'stopped with an error' : 'could not be started'}: ${data.message}.`);
   } else {
     stdin.heard(data);
   }

@@ -16,8 +16,8 @@ export class Terminal {
     ['keyup', 'pointerup', 'select', 'focus'].forEach((type) =>
       field.addEventListener(type, () => this.placeCursor()));
     document.addEventListener('selectionchange', () => this.placeCursor());
-    // A click or tap anywhere on the screen types into the field, unless it
-    // selected some of the transcript to copy.
+    // A click or tap anywhere on the screen puts the focus in the field,
+    // unless it selected some of the transcript to copy.
     screen.addEventListener('click', () => {
       if (document.getSelection().isCollapsed) {
         field.focus();

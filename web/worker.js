@@ -101,11 +101,17 @@ function run({ name, module, shared, typed, ended, table }) {
   const stdout = output('stdout');
   const recorder = table ? traced(table, input, stdout) : null;
   const shim = new WASI([name], [], [input, stdout, output('stderr')], { debug: false });
+  let instance;
   try {
-    const instance = new WebAssembly.Instance(module, {
+    instance = new WebAssembly.Instance(module, {
       wasi_snapshot_preview1: shim.wasiImport,
       ...recorder?.imports(),
     });
+  } catch (error) {
+    postMessage({ type: 'error', started: false, message: String(error) });
+    return;
+  }
+  try {
     const status = shim.start(instance);
     recorder?.flush();
     postMessage({ type: 'exit', status });
@@ -114,7 +120,7 @@ function run({ name, module, shared, typed, ended, table }) {
     if (error instanceof NeedsInput) {
       postMessage({ type: 'needs-input' });
     } else {
-      postMessage({ type: 'error', message: String(error) });
+      postMessage({ type: 'error', started: true, message: String(error) });
     }
   }
 }

@@ -28,6 +28,10 @@ const PROGRAMS = [
   { name: 'ring-demo', query: '', output: demoOutput, prompt: PROMPT },
   { name: 'ring-removal-demo', query: '?program=ring-removal-demo', output: removalOutput, prompt: PAUSE },
 ];
+// Two WebAssembly modules of a few bytes: one that imports env.f, one whose
+// _start runs into unreachable.
+const IMPORTS_ENV_F = Buffer.from('0061736d0100000001040160000002090103656e7601660000', 'hex');
+const TRAPS = Buffer.from('0061736d0100000001040160000003020100070a01065f737461727400000a05010300000b', 'hex');
 const PHONE = { viewport: { width: 390, height: 664 }, isMobile: true, hasTouch: true, deviceScaleFactor: 3 };
 
 // What a terminal shows of a run: the output with, after each prompt, the
@@ -58,8 +62,9 @@ after(() => browser?.close());
 
 // A page in a context of its own. Everything that went wrong or was said on
 // it is in problems: an error, a failed request, any console message at all.
-// route(page) may intercept requests before the page loads.
-async function open(server, query, { context: options = {}, route } = {}) {
+// prepare(page), if given, runs before the page loads: to intercept its
+// requests, say.
+async function open(server, query, { context: options = {}, prepare } = {}) {
   const context = await browser.newContext(options);
   const page = await context.newPage();
   const problems = [];
@@ -71,7 +76,7 @@ async function open(server, query, { context: options = {}, route } = {}) {
       problems.push(`${response.status()} for ${response.url()}`);
     }
   });
-  await route?.(page);
+  await prepare?.(page);
   await page.goto(`http://127.0.0.1:${server.address().port}/index.html${query}`);
   return { page, problems, close: () => context.close() };
 }
@@ -152,7 +157,7 @@ for (const isolation of [true, false]) {
       const { page, problems, close } = await open(server, '', {
         // Every change to the log from the start: a live region announces
         // what is added, and a rewrite of what was there is announced again.
-        route: (at) => at.addInitScript(() => {
+        prepare: (at) => at.addInitScript(() => {
           window.removedFromLog = 0;
           document.addEventListener('DOMContentLoaded', () => {
             new MutationObserver((changes) => changes.forEach((change) => {
@@ -164,7 +169,21 @@ for (const isolation of [true, false]) {
       assert.equal(await page.evaluate(() => crossOriginIsolated), isolation);
       await waitAtPrompt(page, PROMPT, 1);
       assert.equal(await page.evaluate(() => document.activeElement.id), 'line');
-      await press(page, ['3', 'Enter']);
+      await press(page, ['3']);
+      // The line being typed is drawn where a terminal echoes it: right
+      // after the prompt, on the prompt's line.
+      const [prompted, field] = await page.evaluate(() => {
+        const last = document.getElementById('transcript').lastChild;
+        const range = document.createRange();
+        range.setStart(last, last.length - 1);
+        range.setEnd(last, last.length);
+        return [range.getBoundingClientRect(), document.getElementById('line').getBoundingClientRect()]
+          .map(({ top, bottom, left, right }) => ({ top, bottom, left, right }));
+      });
+      const middle = (field.top + field.bottom) / 2;
+      assert.ok(Math.abs(field.left - prompted.right) < 1 && middle > prompted.top && middle < prompted.bottom,
+        JSON.stringify({ prompted, field }));
+      await press(page, ['Enter']);
       await page.waitForSelector('body[data-state="ended"]');
       assert.equal(await page.getByRole('log').textContent(), asTerminalShows(demoOutput, PROMPT, ['3\n']));
       assert.equal(await page.evaluate(() => window.removedFromLog), 0);
@@ -246,7 +265,7 @@ for (const isolation of [true, false]) {
         release = done;
       });
       const { page, problems, close } = await open(server, '', {
-        route: (at) => at.route('**/worker.js', async (route) => {
+        prepare: (at) => at.route('**/worker.js', async (route) => {
           await held;
           await route.continue();
         }),
@@ -305,14 +324,17 @@ for (const isolation of [true, false]) {
       }
     });
 
-    for (const { name, route, says } of [
+    // In place of a file, nothing (a 404) or the body given.
+    for (const { name, prepare, says } of [
       { name: 'a missing program', route: '**/ring-demo.wasm', says: /^ring-demo could not be loaded: ring-demo.wasm answered 404/ },
       { name: 'a missing shim', route: '**/browser_wasi_shim/index.js', says: /^ring-demo could not be started: its worker failed/ },
       { name: 'a program that does not compile', route: '**/ring-demo.wasm', body: 'not wasm', says: /^ring-demo could not be started: WebAssembly\.compile\(\)/ },
-    ].map((failure) => ({ ...failure, route: (at) => at.route(failure.route, (intercepted) =>
+      { name: 'a program that imports what WASI lacks', route: '**/ring-demo.wasm', body: IMPORTS_ENV_F, says: /^ring-demo could not be started: .*"env"/ },
+      { name: 'a program that traps', route: '**/ring-demo.wasm', body: TRAPS, says: /^ring-demo stopped with an error: RuntimeError: unreachable/ },
+    ].map((failure) => ({ ...failure, prepare: (at) => at.route(failure.route, (intercepted) =>
       intercepted.fulfill(failure.body ? { status: 200, contentType: 'application/wasm', body: failure.body } : { status: 404 })) }))) {
       test(`${name} is shown as a failure`, async () => {
-        const { page, close } = await open(server, '', { route });
+        const { page, close } = await open(server, '', { prepare });
         await page.waitForSelector('body[data-state="failed"]');
         assert.match(await page.getByRole('status').textContent(), says);
         await close();
@@ -330,7 +352,7 @@ describe('served cross-origin isolated, one mode is enough', () => {
 
   test('a line longer than the shared input buffer is said to wait, and reaches the program whole', async () => {
     const { page, problems, close } = await open(server, '', {
-      route: (at) => at.addInitScript(() => {
+      prepare: (at) => at.addInitScript(() => {
         window.statusSaid = [];
         document.addEventListener('DOMContentLoaded', () => {
           const status = document.getElementById('status');
@@ -384,7 +406,7 @@ describe('served cross-origin isolated, one mode is enough', () => {
     const loaded = new Set();
     for (const program of PROGRAMS) {
       const { page, close } = await open(server, program.query, {
-        route: (at) => at.context().on('request', (request) => loaded.add(new URL(request.url()).pathname.slice(1))),
+        prepare: (at) => at.context().on('request', (request) => loaded.add(new URL(request.url()).pathname.slice(1))),
       });
       await waitAtPrompt(page, program.prompt, 1);
       await close();
