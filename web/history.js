@@ -78,8 +78,9 @@ export class History {
     this.slider.value = String(Math.max(0, this.shown));
     this.slider.disabled = count < 2;
     this.slider.setAttribute('aria-valuetext', count ? `step ${this.shown + 1} of ${count}` : 'no steps yet');
-    this.back.disabled = this.shown <= 0;
-    this.forward.disabled = this.live || count === 0;
+    // Marked, not disabled: a button that has the focus keeps it at either end.
+    this.back.setAttribute('aria-disabled', String(this.shown <= 0));
+    this.forward.setAttribute('aria-disabled', String(this.live || count === 0));
     this.position.textContent = count ? `Step ${this.shown + 1} of ${count}${this.live ? ' (now)' : ''}` : 'No steps yet';
   }
 

@@ -186,8 +186,11 @@ for (const isolation of [true, false]) {
       assert.equal(await page.evaluate(() => document.body.dataset.state), 'waiting');
 
       const forward = page.locator('[data-go="forward"]');
-      while (!(await forward.isDisabled())) await forward.click();
+      await forward.focus();
+      while (!(await forward.isDisabled())) await page.keyboard.press('Enter');
       assert.deepEqual(await drawn(page), now);
+      // At the end the button keeps the focus.
+      assert.equal(await page.evaluate(() => document.activeElement.dataset.go), 'forward');
       assert.match(await page.locator('#position').textContent(), /\(now\)$/);
 
       // Every step once: a run started again repeats none of them.
