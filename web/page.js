@@ -1,9 +1,9 @@
 // The page: one of the two programs run in a worker (worker.js), with a
 // terminal (terminal.js) for its standard input (stdin.js) and output, the
-// ring drawn from what it prints (ring-picture.js), and #status saying how
-// the run goes. document.body.dataset.state is "loading", "running", "waiting" (a
-// read waits for a line), "ended" or "failed".
-import { drawRing, RingReader } from './ring-picture.js';
+// ring drawn from its memory step by step (history.js), and #status saying
+// how the run goes. document.body.dataset.state is "loading", "running",
+// "waiting" (a read waits for a line), "ended" or "failed".
+import { History } from './history.js';
 import { RerunStdin, SharedStdin } from './stdin.js';
 import { Terminal } from './terminal.js';
 
@@ -11,16 +11,17 @@ const PROGRAMS = ['ring-demo', 'ring-removal-demo'];
 const PAUSE = 'ok (hit any key and enter) ?';
 
 const asked = new URLSearchParams(location.search).get('program');
-const program = PROGRAMS.includes(asked) ? asked : PROGRAMS[0];
+// A program of the site's other than the two is one a test serves.
+const program = PROGRAMS.includes(asked) || /^[a-z][a-z0-9-]*$/.test(asked ?? '') ? asked : PROGRAMS[0];
 const byId = (id) => document.getElementById(id);
 const status = byId('status');
 const answerButton = byId('answer');
-const picture = byId('ring');
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
-const reader = new RingReader((ring) => drawRing(picture, ring));
 
 let module = null;
+let table = null;
+let history = null;
 let worker = null;
 let phase = 'loading';
 let problem = '';
@@ -90,7 +91,6 @@ function output(bytes) {
   shownBytes += fresh.length;
   const text = decoder.decode(fresh, { stream: true });
   terminal.write(text);
-  reader.feed(text);
   if (text.includes(PAUSE)) {
     answerButton.hidden = false;
   }
@@ -106,6 +106,8 @@ function heard({ data }) {
     worker = null;
     terminal.close();
     update();
+  } else if (data.type === 'trace') {
+    history.record(data.index, data.step);
   } else if (data.type === 'error') {
     fail(`${program} ${data.started ? 'stopped with an error' : 'could not be started'}: ${data.message}.`);
   } else {
@@ -121,15 +123,30 @@ function run(input) {
     event.preventDefault();
     fail(`${program} could not be started: its worker failed to load${event.message ? ` (${event.message})` : ''}.`);
   };
-  worker.postMessage({ name: program, module, ...input });
+  worker.postMessage({ name: program, module, table, ...input });
 }
 
-async function fetchProgram() {
-  const response = await fetch(`${program}.wasm`);
+async function fetchFile(name) {
+  const response = await fetch(name);
   if (!response.ok) {
-    throw new Error(`${program}.wasm answered ${response.status} ${response.statusText}`.trim());
+    throw new Error(`${name} answered ${response.status} ${response.statusText}`.trim());
   }
-  return response.arrayBuffer();
+  return response;
+}
+
+// The program, traced, and what the build learnt of its code.
+async function fetchProgram() {
+  const [wasm, trace] = await Promise.all([fetchFile(`${program}.wasm`), fetchFile(`${program}.trace.json`)]);
+  table = await trace.json();
+  history = new History({
+    picture: byId('ring'),
+    controls: byId('history'),
+    narration: byId('narration'),
+    printed: byId('printed'),
+    source: byId('source'),
+    functions: table.functions,
+  });
+  return wasm.arrayBuffer();
 }
 
 async function open() {

@@ -7,6 +7,7 @@
 // bytes, the end of file.
 import { ConsoleStdout, Fd, WASI, wasi } from './browser_wasi_shim/index.js';
 import { CHANGES, ENDED, HEADER_BYTES, RING_BYTES, TAKEN, WRITTEN } from './input.js';
+import { Recorder } from './trace.js';
 
 class NeedsInput extends Error {}
 
@@ -75,19 +76,47 @@ function output(stream) {
   return new ConsoleStdout((bytes) => postMessage({ type: stream, bytes }));
 }
 
-function run({ name, module, shared, typed, ended }) {
+// A traced program's steps go to the page as each ends; each line it writes
+// and each read it makes is a step of its own.
+function traced(table, input, stdout) {
+  const recorder = new Recorder(table, (index, step) => postMessage({ type: 'trace', index, step }));
+  const read = input.fd_read.bind(input);
+  input.fd_read = (size) => {
+    // The steps so far are shown while the read waits.
+    recorder.flush();
+    const result = read(size);
+    recorder.read(result.data);
+    return result;
+  };
+  const write = stdout.fd_write.bind(stdout);
+  stdout.fd_write = (data) => {
+    recorder.printed(data);
+    return write(data);
+  };
+  return recorder;
+}
+
+function run({ name, module, shared, typed, ended, table }) {
   const input = shared ? new SharedInput(shared) : new TypedLines(typed, ended);
-  const shim = new WASI([name], [], [input, output('stdout'), output('stderr')], { debug: false });
+  const stdout = output('stdout');
+  const recorder = table ? traced(table, input, stdout) : null;
+  const shim = new WASI([name], [], [input, stdout, output('stderr')], { debug: false });
   let instance;
   try {
-    instance = new WebAssembly.Instance(module, { wasi_snapshot_preview1: shim.wasiImport });
+    instance = new WebAssembly.Instance(module, {
+      wasi_snapshot_preview1: shim.wasiImport,
+      ...recorder?.imports(),
+    });
   } catch (error) {
     postMessage({ type: 'error', started: false, message: String(error) });
     return;
   }
   try {
-    postMessage({ type: 'exit', status: shim.start(instance) });
+    const status = shim.start(instance);
+    recorder?.flush();
+    postMessage({ type: 'exit', status });
   } catch (error) {
+    recorder?.flush();
     if (error instanceof NeedsInput) {
       postMessage({ type: 'needs-input' });
     } else {

@@ -220,20 +220,20 @@ for (const isolation of [true, false]) {
       await close();
     });
 
-    test('ring-removal-demo draws the last forward line at every pause', async () => {
+    test('ring-removal-demo draws the last forward line on the ring at every pause, the node removed off it', async () => {
       const { page, problems, close } = await open(server, '?program=ring-removal-demo');
       for (let pause = 1; pause <= 9; ++pause) {
         await waitAtPrompt(page, PAUSE, pause);
         const text = await transcript(page);
-        const drawn = await page.locator('#ring g.node:not(.leaving) text').allTextContents();
+        const drawn = await page.locator('#ring g.node:not(.off) text.value').allTextContents();
         assert.deepEqual(drawn, lastForwardValues(text), `at pause ${pause}`);
         const removed = text.match(/deleting node with value = (-?\d+)\n/g).at(-1).match(/-?\d+/)[0];
-        assert.deepEqual(await page.locator('#ring g.leaving text').allTextContents(), [removed]);
+        assert.deepEqual(await page.locator('#ring g.node.off:not([data-freed]) text.value').allTextContents(), [removed]);
         await page.click('#answer');
       }
       await page.waitForSelector('body[data-state="ended"]');
       assert.equal(await transcript(page), asTerminalShows(removalOutput, PAUSE, Array(9).fill('y\n')));
-      assert.deepEqual(await page.locator('#ring g.node:not(.leaving) text').allTextContents(), ['9']);
+      assert.deepEqual(await page.locator('#ring g.node:not([data-freed])').count(), 0);
       assert.deepEqual(problems, []);
       await close();
     });

@@ -1,0 +1,17 @@
+// A ring whose memory is not what its lines suggest, for the page's test:
+// two nodes hold the same value, and the last node's prev points two nodes
+// back. Its nodes live until the process ends.
+#include <ring/ring.h>
+
+int main() {
+  Node *const nodes[] = {new Node(1), new Node(2), new Node(2), new Node(3)};
+  const int count = 4;
+  for (int i = 0; i < count; ++i) {
+    nodes[i]->next = nodes[(i + 1) % count];
+    nodes[i]->prev = nodes[(i + count - 1) % count];
+  }
+  nodes[3]->prev = nodes[1];
+  printRingForward(nodes[0]);
+  printRingReverse(nodes[0]);
+  return 0;
+}

@@ -1,0 +1,366 @@
+// The picture of the ring, drawn from the traced programs' memory step by
+// step, in Debian's chromium, served with and without the headers that make
+// the page cross-origin isolated:
+//   node --test tests/web/trace_test.mjs
+// with RING_WEB (the assembled page), RING_WEB_TEST_PROGRAMS (the traced
+// programs only this test serves) and RING_NPM_DIR (where npm put
+// playwright-core) set; CHROMIUM names the browser if not /usr/bin/chromium.
+import assert from 'node:assert/strict';
+import { cpSync, mkdtempSync, rmSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { serve } from '../../web/serve.mjs';
+
+const require = createRequire(join(resolve(process.env.RING_NPM_DIR), 'index.js'));
+const { chromium } = require('playwright-core');
+
+const PROMPT = 'pick a value for k (ex 3): ';
+const PAUSE = 'ok (hit any key and enter) ?';
+
+// The page with the test's own programs beside the two.
+const site = mkdtempSync(join(tmpdir(), 'ring-web-'));
+cpSync(process.env.RING_WEB, site, { recursive: true });
+cpSync(process.env.RING_WEB_TEST_PROGRAMS, site, { recursive: true });
+
+let browser;
+before(async () => {
+  browser = await chromium.launch({
+    executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
+    args: process.getuid?.() === 0 ? ['--no-sandbox'] : [],
+  });
+});
+after(async () => {
+  await browser?.close();
+  rmSync(site, { recursive: true, force: true });
+});
+
+async function open(server, query, options = {}) {
+  const context = await browser.newContext(options);
+  const page = await context.newPage();
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+  page.on('console', (message) => problems.push(`console ${message.type()}: ${message.text()}`));
+  await page.goto(`http://127.0.0.1:${server.address().port}/index.html${query}`);
+  return { page, problems, close: () => context.close() };
+}
+
+async function waitAtPrompt(page, prompt, count) {
+  await page.waitForFunction(([text, times]) => {
+    const { state } = document.body.dataset;
+    const shown = document.getElementById('transcript').textContent.split(text).length - 1;
+    return state === 'ended' || (state === 'waiting' && shown === times);
+  }, [prompt, count]);
+}
+
+// What the picture shows: its step, each node and each link, as its
+// elements' data say.
+function drawn(page) {
+  return page.evaluate(() => {
+    const svg = document.getElementById('ring');
+    return {
+      step: Number(svg.dataset.step),
+      label: svg.getAttribute('aria-label'),
+      nodes: [...svg.querySelectorAll('[data-address]')].map((node) => ({
+        address: node.dataset.address,
+        value: Number(node.dataset.value),
+        freed: 'freed' in node.dataset,
+        off: node.classList.contains('off'),
+        head: node.classList.contains('head'),
+        compared: node.classList.contains('compared'),
+      })),
+      links: Object.fromEntries(
+        [...svg.querySelectorAll('[data-link]')].map((link) => [`${link.dataset.from} ${link.dataset.link}`, link.dataset.to]),
+      ),
+    };
+  });
+}
+
+const narration = (page) => page.locator('#narration').textContent();
+const marked = (page) => page.locator('#source [aria-current="step"]').textContent();
+
+// The address of the live node, or else the last node, holding value.
+function at(picture, value) {
+  const all = picture.nodes.filter((node) => node.value === value);
+  return (all.find((node) => !node.freed) ?? all.at(-1)).address;
+}
+
+// Presses key with the Back button focused until the narration is text.
+async function backTo(page, text) {
+  await page.locator('[data-go="back"]').focus();
+  for (let tries = 0; (await narration(page)) !== text; ++tries) {
+    assert.ok(tries < 200, `never reached "${text}"`);
+    await page.keyboard.press('ArrowLeft');
+  }
+}
+
+// Every step from the first to the live one: its narration and picture.
+async function everyStep(page) {
+  const slider = page.locator('#step');
+  await slider.focus();
+  await page.keyboard.press('Home');
+  const steps = [];
+  for (;;) {
+    steps.push({ text: await narration(page), ...(await drawn(page)) });
+    if (await page.locator('[data-go="forward"]').isDisabled()) return steps;
+    await page.keyboard.press('ArrowRight');
+  }
+}
+
+for (const isolation of [true, false]) {
+  describe(isolation ? 'served cross-origin isolated' : 'served without the isolation headers', () => {
+    let server;
+    before(async () => {
+      server = await serve({ root: site, port: 0, isolation });
+    });
+    after(() => server.close());
+
+    test('a ring whose memory differs from its lines is drawn as memory holds it', async () => {
+      const { page, problems, close } = await open(server, '?program=odd-ring');
+      await page.waitForSelector('body[data-state="ended"]');
+      const picture = await drawn(page);
+      const [one, two, twin, three] = picture.nodes.map((node) => node.address);
+      assert.deepEqual(picture.nodes.map((node) => node.value), [1, 2, 2, 3]);
+      assert.equal(new Set([one, two, twin, three]).size, 4);
+      assert.deepEqual(picture.links, {
+        [`${one} next`]: two,
+        [`${two} next`]: twin,
+        [`${twin} next`]: three,
+        [`${three} next`]: one,
+        [`${one} prev`]: three,
+        [`${two} prev`]: one,
+        [`${twin} prev`]: two,
+        [`${three} prev`]: two,
+      });
+      assert.ok(picture.nodes.every((node) => !node.off && !node.freed));
+      assert.match(picture.label, /Head 1; in next order 1, 2, 2, 3, and back to the head\./);
+      assert.deepEqual(problems, []);
+      await close();
+    });
+
+    test('the removal demo, one pointer at a time: the pause, the half-relinked ring, the release, and back to now', async () => {
+      const { page, problems, close } = await open(server, '?program=ring-removal-demo');
+      await waitAtPrompt(page, PAUSE, 1);
+      let picture = await drawn(page);
+      const zero = at(picture, 0);
+      assert.deepEqual(picture.nodes.find((node) => node.address === zero), {
+        address: zero, value: 0, freed: false, off: true, head: false, compared: false,
+      });
+      assert.equal(picture.links[`${zero} next`], at(picture, 1));
+      assert.equal(picture.links[`${zero} prev`], at(picture, 9));
+      assert.equal(picture.links[`${at(picture, 9)} next`], at(picture, 1));
+      assert.equal(picture.links[`${at(picture, 1)} prev`], at(picture, 9));
+      assert.ok(picture.nodes.find((node) => node.value === 1).head);
+      assert.match(picture.label, /Head 1; in next order 1, 2, 3, 4, 5, 6, 7, 8, 9, and back to the head\. Not reached from the head: 0\./);
+
+      await page.click('#answer');
+      await waitAtPrompt(page, PAUSE, 2);
+      const now = await drawn(page);
+      const shown = await page.locator('#transcript').textContent();
+      assert.match(await page.locator('#position').textContent(), /\(now\)$/);
+      // The arrow keys move nothing while the terminal's field has focus.
+      await page.locator('#line').focus();
+      await page.keyboard.press('ArrowLeft');
+      assert.equal((await drawn(page)).step, now.step);
+
+      await backTo(page, "9's next now points at 2");
+      picture = await drawn(page);
+      const [one, two, nine] = [1, 2, 9].map((value) => at(picture, value));
+      assert.equal(picture.links[`${nine} next`], two);
+      assert.equal(picture.links[`${two} prev`], one);
+      assert.equal(picture.nodes.find((node) => node.address === one).off, false);
+      assert.equal(await marked(page), '  temp->prev->next = temp->next;\n');
+      await page.keyboard.press('ArrowLeft');
+      assert.match(await narration(page), /^0 released/);
+      assert.equal(picture.nodes.find((node) => node.value === 0).freed, true);
+      await page.keyboard.press('ArrowLeft');
+      picture = await drawn(page);
+      const before = picture.nodes.find((node) => node.value === 0);
+      assert.equal(before.freed, false);
+      assert.equal(picture.links[`${before.address} next`], one);
+      assert.equal(picture.links[`${before.address} prev`], nine);
+      // Looking back changed nothing of the program's.
+      assert.equal(await page.locator('#transcript').textContent(), shown);
+      assert.equal(await page.evaluate(() => document.body.dataset.state), 'waiting');
+
+      const forward = page.locator('[data-go="forward"]');
+      await forward.focus();
+      while (!(await forward.isDisabled())) await page.keyboard.press('Enter');
+      assert.deepEqual(await drawn(page), now);
+      // At the end the button keeps the focus.
+      assert.equal(await page.evaluate(() => document.activeElement.dataset.go), 'forward');
+      assert.match(await page.locator('#position').textContent(), /\(now\)$/);
+
+      // Every step once: a run started again repeats none of them.
+      const steps = await everyStep(page);
+      assert.deepEqual(steps.map((step) => step.step), steps.map((_, i) => i));
+      assert.equal(steps.filter((step) => step.text.startsWith('new node ')).length, 10);
+      // A node is drawn from the step that made it on.
+      steps.forEach((step, i) => {
+        const made = steps.slice(0, i + 1).filter((earlier) => earlier.text.startsWith('new node ')).length;
+        assert.equal(step.nodes.length, made, step.text);
+      });
+      assert.equal(steps.filter((step) => / released: /.test(step.text)).length, 1);
+      assert.equal(steps.filter((step) => step.text.startsWith('reads ')).length, 1);
+      assert.deepEqual(problems, []);
+      await close();
+    });
+
+    test('ring-demo: the every-k-th step changes no link, and the OOPS line marks the neighbours it compares', async () => {
+      const { page, problems, close } = await open(server, '');
+      await waitAtPrompt(page, PROMPT, 1);
+      await page.locator('#line').focus();
+      await page.keyboard.type('3');
+      await page.keyboard.press('Enter');
+      await page.waitForSelector('body[data-state="ended"]');
+      const steps = await everyStep(page);
+      const read = steps.findIndex((step) => step.text === 'reads "3\\n" from standard input');
+      const done = steps.findIndex((step) => step.text === 'prints "deleteEveryKth() all done"');
+      assert.ok(read > 0 && done > read, `read at ${read}, done at ${done}`);
+      for (const step of steps.slice(read - 1)) {
+        assert.deepEqual(step.links, steps[read - 1].links, step.text);
+      }
+      const oops = steps.find((step) => step.text.startsWith('prints "OOPS!'));
+      assert.deepEqual(
+        oops.nodes.filter((node) => node.compared).map((node) => node.value),
+        [1, 9],
+      );
+      assert.deepEqual(oops.nodes.filter((node) => node.head).map((node) => node.value), [0]);
+      assert.ok(steps.filter((step) => step !== oops).every((step) => step.nodes.every((node) => !node.compared)));
+      assert.deepEqual(problems, []);
+      await close();
+    });
+  });
+}
+
+// Run in the page: what in the picture could not be told apart or read.
+// Every two links' paths apart at their middles; no path through a text
+// other than its own; and the contrast of each line (3:1) and each text
+// (4.5:1) with what is behind it.
+function pictureProblems() {
+  const svg = document.getElementById('ring');
+  const problems = [];
+  const paths = [...svg.querySelectorAll('[data-link] path')];
+  const middles = paths.map((path) => path.getPointAtLength(path.getTotalLength() / 2));
+  for (let i = 0; i < paths.length; ++i) {
+    for (let j = i + 1; j < paths.length; ++j) {
+      if (Math.hypot(middles[i].x - middles[j].x, middles[i].y - middles[j].y) < 6) {
+        const name = (path) => `${path.parentElement.dataset.from} ${path.parentElement.dataset.link}`;
+        problems.push(`${name(paths[i])} and ${name(paths[j])} coincide`);
+      }
+    }
+  }
+  const texts = [...svg.querySelectorAll('text')];
+  const boxOf = (text) => {
+    const box = text.getBBox();
+    const matrix = text.getCTM();
+    const corner = (x, y) => new DOMPoint(x, y).matrixTransform(matrix);
+    const [a, b] = [corner(box.x, box.y), corner(box.x + box.width, box.y + box.height)];
+    return { left: Math.min(a.x, b.x), right: Math.max(a.x, b.x), top: Math.min(a.y, b.y), bottom: Math.max(a.y, b.y) };
+  };
+  const boxes = texts.map(boxOf);
+  for (const path of paths) {
+    const length = path.getTotalLength();
+    const matrix = path.getCTM();
+    for (let k = 0; k <= 40; ++k) {
+      const p = path.getPointAtLength((length * k) / 40).matrixTransform(matrix);
+      boxes.forEach((box, t) => {
+        if (texts[t].parentElement !== path.parentElement && p.x > box.left && p.x < box.right && p.y > box.top && p.y < box.bottom) {
+          problems.push(`a ${path.parentElement.dataset.link} link crosses "${texts[t].textContent}"`);
+        }
+      });
+    }
+  }
+  const rgb = (colour) => colour.match(/[\d.]+/g).slice(0, 3).map(Number);
+  const luminance = (colour) => {
+    const [r, g, b] = rgb(colour).map((c) => {
+      const s = c / 255;
+      return s <= 0.04045 ? s / 12.92 : ((s + 0.055) / 1.055) ** 2.4;
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  };
+  const ratio = (a, b) => {
+    const [x, y] = [luminance(a), luminance(b)];
+    return (Math.max(x, y) + 0.05) / (Math.min(x, y) + 0.05);
+  };
+  const page = getComputedStyle(document.body).backgroundColor;
+  const behind = (element) => {
+    const circle = element.closest('[data-address]')?.querySelector('circle');
+    const fill = circle && getComputedStyle(circle).fill;
+    return fill && fill !== 'none' ? fill : page;
+  };
+  for (const path of paths) {
+    if (ratio(getComputedStyle(path).stroke, page) < 3) problems.push(`a ${path.parentElement.dataset.link} line below 3:1`);
+  }
+  for (const circle of svg.querySelectorAll('circle')) {
+    if (ratio(getComputedStyle(circle).stroke, page) < 3) problems.push(`the circle of ${circle.parentElement.dataset.value} below 3:1`);
+  }
+  for (const text of texts) {
+    if (ratio(getComputedStyle(text).fill, behind(text)) < 4.5) problems.push(`"${text.textContent}" below 4.5:1`);
+  }
+  return [...new Set(problems)];
+}
+
+describe('the drawing', () => {
+  let server;
+  before(async () => {
+    server = await serve({ root: site, port: 0 });
+  });
+  after(() => server.close());
+
+  for (const colorScheme of ['light', 'dark']) {
+    test(`in the ${colorScheme} scheme, rings of 10 nodes down to 1 and none: links apart, texts clear and readable`, async () => {
+      const { page, problems, close } = await open(server, '?program=ring-removal-demo', { colorScheme });
+      await waitAtPrompt(page, PAUSE, 1);
+      await backTo(page, 'prints "printRingReverse(): 0, 9, 8, 7, 6, 5, 4, 3, 2, 1,"');
+      assert.deepEqual(await page.evaluate(pictureProblems), [], 'ten nodes');
+      const ten = await drawn(page);
+      assert.equal(ten.links[`${at(ten, 9)} next`], at(ten, 0));
+      await page.locator('#step').focus();
+      await page.keyboard.press('End');
+      for (let pause = 1; pause <= 9; ++pause) {
+        await waitAtPrompt(page, PAUSE, pause);
+        const picture = await drawn(page);
+        assert.equal(picture.nodes.filter((node) => !node.off).length, 10 - pause, `at pause ${pause}`);
+        assert.deepEqual(await page.evaluate(pictureProblems), [], `at pause ${pause}`);
+        await page.click('#answer');
+      }
+      await page.waitForSelector('body[data-state="ended"]');
+      await backTo(page, 'prints "deleteNote() WARNING: cannot delete the last node: value 9"');
+      assert.deepEqual(await page.evaluate(pictureProblems), [], 'one node');
+      const one = await drawn(page);
+      assert.equal(one.links[`${at(one, 9)} next`], at(one, 9));
+      assert.equal(one.links[`${at(one, 9)} prev`], at(one, 9));
+      await page.locator('#step').focus();
+      await page.keyboard.press('End');
+      // The last node released, no ring holds it.
+      const end = await drawn(page);
+      assert.ok(end.nodes.every((node) => node.freed), 'every node released');
+      assert.deepEqual(end.links, {});
+      assert.equal(end.label, `Step ${end.step + 1}: No node left. Released: 0, 1, 2, 3, 4, 5, 6, 7, 8, 9.`);
+      assert.deepEqual(await page.evaluate(pictureProblems), [], 'none');
+      assert.deepEqual(problems, []);
+      await close();
+    });
+  }
+
+  // The link just written is drawn in where motion is welcome, and only there.
+  for (const reducedMotion of ['no-preference', 'reduce']) {
+    test(`with reduced motion ${reducedMotion === 'reduce' ? 'asked for, nothing' : 'not asked for, only the link written'} in the picture, its steps or its code animates`, async () => {
+      const { page, close } = await open(server, '?program=ring-removal-demo', { reducedMotion });
+      await waitAtPrompt(page, PAUSE, 1);
+      await backTo(page, "1's prev now points at 9");
+      const moving = await page.evaluate(() =>
+        [...document.querySelectorAll('#memory *, #source *')]
+          .filter((element) => {
+            const style = getComputedStyle(element);
+            return style.animationName !== 'none' || style.transitionDuration.split(',').some((d) => parseFloat(d) > 0);
+          })
+          .map((element) => element.closest('[data-link]')?.dataset.link ?? element.tagName));
+      assert.deepEqual(moving, reducedMotion === 'reduce' ? [] : ['prev']);
+      await close();
+    });
+  }
+});

@@ -1,0 +1,306 @@
+// Draws one recorded step into svg#ring: each node the program made, at the
+// place of its turn among them, and each of its links as memory holds it.
+// A node that no other node links to is drawn off the ring, outside its
+// place; a released node is drawn there too, marked, with no links, since
+// its memory is no longer its own.
+import { hex } from './trace.js';
+
+const SVG = 'http://www.w3.org/2000/svg';
+const RING = 140;
+const OFF = 214;
+const RADIUS = 30;
+
+function element(name, attributes = {}, parent = null) {
+  const made = document.createElementNS(SVG, name);
+  for (const [key, value] of Object.entries(attributes)) {
+    made.setAttribute(key, String(value));
+  }
+  parent?.append(made);
+  return made;
+}
+
+function text(parent, content, attributes) {
+  element('text', attributes, parent).textContent = content;
+}
+
+// Which live nodes some other live node links to.
+function linkedTo(nodes) {
+  const live = nodes.filter((n) => !n.freed);
+  const reached = new Set();
+  for (const n of live) {
+    for (const to of [n.next, n.prev]) {
+      if (to !== n.address) reached.add(to);
+    }
+  }
+  return (node) => reached.has(node.address) || node.next === node.address || node.prev === node.address;
+}
+
+// The values from head in next order, as far as they go before a node is
+// met again, a link is null or leaves the live nodes.
+export function describe(step) {
+  const byAddress = new Map(step.nodes.filter((n) => !n.freed).map((n) => [n.address, n]));
+  const freed = step.nodes.filter((n) => n.freed).map((n) => n.value);
+  const parts = [];
+  const head = byAddress.get(step.head) ?? null;
+  if (byAddress.size === 0) {
+    parts.push(step.nodes.length === 0 ? 'No node made yet.' : 'No node left.');
+  } else if (head) {
+    const seen = new Set();
+    const values = [];
+    let at = head;
+    while (at && !seen.has(at.address)) {
+      seen.add(at.address);
+      values.push(at.value);
+      at = byAddress.get(at.next) ?? null;
+    }
+    const last = [...seen].at(-1);
+    const end = byAddress.get(last).next;
+    const how =
+      end === head.address
+        ? 'and back to the head'
+        : end === 0
+          ? 'then a null link'
+          : byAddress.has(end)
+            ? `then back to ${byAddress.get(end).value}, not the head`
+            : 'then a link to no live node';
+    parts.push(`Head ${head.value}; in next order ${values.join(', ')}, ${how}.`);
+    const off = [...byAddress.values()].filter((n) => !seen.has(n.address)).map((n) => n.value);
+    if (off.length) parts.push(`Not reached from the head: ${off.join(', ')}.`);
+  } else {
+    parts.push(`No head printed yet; nodes ${[...byAddress.values()].map((n) => n.value).join(', ')}.`);
+  }
+  if (freed.length) parts.push(`Released: ${freed.join(', ')}.`);
+  return parts.join(' ');
+}
+
+function along(from, to, distance) {
+  const dx = to.x - from.x;
+  const dy = to.y - from.y;
+  const length = Math.hypot(dx, dy) || 1;
+  return { x: from.x + (dx / length) * distance, y: from.y + (dy / length) * distance };
+}
+
+function point(p) {
+  return `${p.x.toFixed(1)} ${p.y.toFixed(1)}`;
+}
+
+// How far each kind of link may bend, as a share of its length, in the
+// order tried: the first that passes clear of every other node is taken.
+// next and prev take different bends, so that they never coincide.
+const BENDS = { next: [0.3, -0.6, 0.75, -1, 1.2, -1.4], prev: [0.14, -0.3, 0.5, -0.8, 1, -1.2] };
+
+// A curve from one node to another, bent to the left of its way by bend.
+function controlPoint(from, to, bend) {
+  const dx = to.x - from.x;
+  const dy = to.y - from.y;
+  return { x: (from.x + to.x) / 2 + dy * bend, y: (from.y + to.y) / 2 - dx * bend };
+}
+
+// Between two places on the ring that are not neighbours, the curve passes
+// inside the ring: prev's middle no further out than the nodes' inner
+// edges, next's further in.
+function aroundBend(from, to, kind) {
+  const dx = to.x - from.x;
+  const dy = to.y - from.y;
+  const length = Math.hypot(dx, dy) || 1;
+  const middle = { x: (from.x + to.x) / 2, y: (from.y + to.y) / 2 };
+  const out = Math.hypot(middle.x, middle.y);
+  const apex = Math.min(out, RING - 1.5 * RADIUS) - (kind === 'next' ? 36 : 0);
+  const outward = dy * middle.x - dx * middle.y >= 0 ? 1 : -1;
+  return (2 * outward * (apex - out)) / length;
+}
+
+function quadratic(from, control, to, t) {
+  const u = 1 - t;
+  return {
+    x: u * u * from.x + 2 * u * t * control.x + t * t * to.x,
+    y: u * u * from.y + 2 * u * t * control.y + t * t * to.y,
+  };
+}
+
+function clear(from, control, to, others) {
+  for (let t = 0.05; t < 1; t += 0.05) {
+    const p = quadratic(from, control, to, t);
+    if (others.some((o) => Math.hypot(p.x - o.x, p.y - o.y) < RADIUS + 4)) return false;
+  }
+  return true;
+}
+
+// The path of a link: the first bend that passes clear of the other nodes
+// and of every curve already drawn between the same two nodes.
+function curve(from, to, kind, { around, others, used }) {
+  const candidates = around ? [aroundBend(from, to, kind), ...BENDS[kind]] : BENDS[kind];
+  const controls = candidates.map((bend) => controlPoint(from, to, bend));
+  const apart = (c) => used.every((u) => Math.hypot(c.x - u.x, c.y - u.y) > 16);
+  const control =
+    controls.find((c) => apart(c) && clear(from, c, to, others)) ?? controls.find(apart) ?? controls[0];
+  used.push(control);
+  const start = along(from, control, RADIUS);
+  const end = along(to, control, RADIUS + 2);
+  return `M ${point(start)} Q ${point(control)} ${point(end)}`;
+}
+
+// A node's link to itself: a loop outward, next on one side, prev on the other.
+function loop(at, outward, kind) {
+  const turn = kind === 'next' ? 1 : -1;
+  const angle = Math.atan2(outward.y, outward.x) + turn * 0.75;
+  const spread = 0.45;
+  const on = (a, r) => ({ x: at.x + Math.cos(a) * r, y: at.y + Math.sin(a) * r });
+  const start = on(angle - spread, RADIUS);
+  const end = on(angle + spread, RADIUS + 2);
+  const far = RADIUS * 2.6;
+  return `M ${point(start)} C ${point(on(angle - spread, far))} ${point(on(angle + spread, far))} ${point(end)}`;
+}
+
+// A link to null, or to memory that holds no node: a short stub along the
+// ring, next clockwise and prev the other way, ending in what it holds.
+function stub(group, at, angle, kind, label) {
+  const turn = kind === 'next' ? 1 : -1;
+  const tangent = { x: -Math.sin(angle) * turn, y: Math.cos(angle) * turn };
+  const lift = kind === 'next' ? -0.35 : 0.35;
+  const direction = {
+    x: tangent.x + Math.cos(angle) * lift,
+    y: tangent.y + Math.sin(angle) * lift,
+  };
+  const start = { x: at.x + direction.x * RADIUS, y: at.y + direction.y * RADIUS };
+  const end = { x: at.x + direction.x * (RADIUS + 24), y: at.y + direction.y * (RADIUS + 24) };
+  element('path', { d: `M ${point(start)} L ${point(end)}`, 'marker-end': `url(#head-${kind})` }, group);
+  const anchor = direction.x >= 0 ? 'start' : 'end';
+  text(group, label, {
+    x: (end.x + direction.x * 6).toFixed(1),
+    y: (end.y + direction.y * 6 + 4).toFixed(1),
+    'text-anchor': anchor,
+    class: 'null',
+  });
+}
+
+function defs(svg) {
+  const made = element('defs', {}, svg);
+  for (const kind of ['next', 'prev']) {
+    const marker = element(
+      'marker',
+      {
+        id: `head-${kind}`,
+        class: kind,
+        viewBox: '0 0 10 10',
+        refX: 9,
+        refY: 5,
+        markerUnits: 'userSpaceOnUse',
+        markerWidth: 13,
+        markerHeight: 13,
+        orient: 'auto-start-reverse',
+      },
+      made,
+    );
+    element('path', { d: 'M 0 0 L 10 5 L 0 10 z' }, marker);
+  }
+}
+
+// Draws step (as trace.js records it) into svg; total is the number of
+// nodes made over the whole run, so that every node keeps its place.
+export function drawStep(svg, step, index, total) {
+  svg.replaceChildren();
+  defs(svg);
+  svg.dataset.step = String(index);
+  const slots = Math.max(total, step.nodes.length, 1);
+  const onRing = linkedTo(step.nodes);
+  const places = new Map();
+  const angles = new Map();
+  step.nodes.forEach((node, i) => {
+    const angle = -Math.PI / 2 + (2 * Math.PI * i) / slots;
+    const radius = slots === 1 && onRing(node) && !node.freed ? 0 : node.freed || !onRing(node) ? OFF : RING;
+    places.set(node, { x: Math.cos(angle) * radius, y: Math.sin(angle) * radius });
+    angles.set(node, angle);
+  });
+  // Live nodes by address, and the last released one at an address that
+  // no live node holds, for a link that dangles.
+  const byAddress = new Map();
+  for (const node of step.nodes) {
+    if (!node.freed || !byAddress.get(node.address) || byAddress.get(node.address).freed) {
+      byAddress.set(node.address, node);
+    }
+  }
+  const changed = step.changed ?? {};
+  const compared = new Set(step.kind === 'print' ? step.compared : []);
+
+  const links = element('g', { class: 'links' }, svg);
+  const curves = new Map();
+  for (const node of step.nodes) {
+    if (node.freed) continue;
+    const from = places.get(node);
+    for (const kind of ['next', 'prev']) {
+      const to = node[kind];
+      const target = byAddress.get(to);
+      const isChanged = changed.address === node.address && changed.field === kind;
+      const group = element(
+        'g',
+        {
+          class: `link ${kind}${isChanged ? ' changed' : ''}${target?.freed ? ' dangling' : ''}`,
+          'data-link': kind,
+          'data-from': hex(node.address),
+          'data-to': hex(to),
+        },
+        links,
+      );
+      if (target === node) {
+        const outward = slots === 1 ? { x: 0, y: -1 } : from;
+        element('path', { d: loop(from, outward, kind), 'marker-end': `url(#head-${kind})` }, group);
+      } else if (target) {
+        const gap = Math.abs(step.nodes.indexOf(target) - step.nodes.indexOf(node));
+        const around = onRing(node) && onRing(target) && Math.min(gap, slots - gap) > 1;
+        const end = places.get(target);
+        const pair = [node.address, target.address].sort().join(' ');
+        if (!curves.has(pair)) curves.set(pair, []);
+        const others = [...places].filter(([n]) => n !== node && n !== target).map(([, p]) => p);
+        const d = curve(from, end, kind, { around, others, used: curves.get(pair) });
+        element('path', { d, 'marker-end': `url(#head-${kind})` }, group);
+      } else {
+        stub(group, from, angles.get(node), kind, to === 0 ? 'null' : hex(to));
+      }
+    }
+  }
+
+  // The link just written is drawn over the others.
+  const written = links.querySelector('.changed');
+  if (written) links.append(written);
+
+  const nodes = element('g', { class: 'nodes' }, svg);
+  for (const node of step.nodes) {
+    const at = places.get(node);
+    const live = !node.freed;
+    const isHead = live && node.address === step.head;
+    const status = node.freed
+      ? 'released'
+      : isHead
+        ? 'head'
+        : step.kind === 'made' && changed.address === node.address
+          ? 'new'
+          : !onRing(node)
+            ? 'unlinked'
+            : compared.has(node.address)
+              ? 'compared'
+              : '';
+    const classes = ['node'];
+    if (node.freed || !onRing(node)) classes.push('off');
+    if (isHead) classes.push('head');
+    if (node.freed) classes.push('freed');
+    if (compared.has(node.address)) classes.push('compared');
+    if (changed.address === node.address && !changed.field) classes.push('changed');
+    const group = element(
+      'g',
+      {
+        class: classes.join(' '),
+        transform: `translate(${at.x.toFixed(1)} ${at.y.toFixed(1)})`,
+        'data-address': hex(node.address),
+        'data-value': node.value,
+      },
+      nodes,
+    );
+    if (node.freed) group.dataset.freed = '';
+    element('circle', { r: RADIUS }, group);
+    if (status) text(group, status, { y: -12, class: 'status' });
+    text(group, String(node.value), { y: 6, class: 'value' });
+    text(group, hex(node.address), { y: 19, class: 'address' });
+  }
+  svg.setAttribute('aria-label', `Step ${index + 1}: ${describe(step)}`);
+}

@@ -1,0 +1,204 @@
+// Writes what the page needs to follow a traced program, from that program's
+// own debug information, at build time:
+//   node trace-table.mjs DWARFDUMP PROGRAM.wasm SERVED.wasm SOURCE_DIR BINARY_DIR OUT.json
+// where SERVED.wasm is PROGRAM.wasm stripped: the same code, at other
+// offsets in the module. For each function defined in the project's own files: its source lines and
+// the line of each of its instructions, keyed by the function's index, as a
+// browser names a frame ("wasm-function[N]:0xOFFSET", a module offset). And
+// the layout of Node, from its class.
+import { execFileSync } from 'node:child_process';
+import { readFileSync, writeFileSync } from 'node:fs';
+import { relative, resolve } from 'node:path';
+
+const [dwarfdump, program, served, sourceDir, binaryDir, out] = process.argv.slice(2);
+const top = resolve(sourceDir);
+const built = resolve(binaryDir);
+let bytes;
+
+function leb(at) {
+  let value = 0;
+  let shift = 0;
+  for (;;) {
+    const byte = bytes[at++];
+    value += (byte & 0x7f) * 2 ** shift;
+    shift += 7;
+    if (byte < 0x80) {
+      return [value, at];
+    }
+  }
+}
+
+// The name section's function names: subsection 1.
+function readNames(from, to) {
+  for (let at = from; at < to; ) {
+    const kind = bytes[at];
+    const [size, payload] = leb(at + 1);
+    if (kind === 1) {
+      let [count, p] = leb(payload);
+      for (; count > 0; --count) {
+        let index;
+        let length;
+        [index, p] = leb(p);
+        [length, p] = leb(p);
+        names[index] = bytes.toString('utf8', p, p + length);
+        p += length;
+      }
+    }
+    at = payload + size;
+  }
+}
+
+// The module's sections: where the code section's payload starts (DWARF's
+// addresses count from there), how many functions are imported, where each
+// function body lies, and the functions' names.
+let codeStart = 0;
+let imported = 0;
+let bodies = [];
+const names = {};
+function readSections(file) {
+  bytes = readFileSync(file);
+  codeStart = 0;
+  imported = 0;
+  bodies = [];
+  for (let at = 8; at < bytes.length; ) {
+    const id = bytes[at];
+    const [size, payload] = leb(at + 1);
+    if (id === 0) {
+      const [length, p] = leb(payload);
+      if (bytes.toString('utf8', p, p + length) === 'name') {
+        readNames(p + length, payload + size);
+      }
+    } else if (id === 2) {
+      let [count, p] = leb(payload);
+      for (; count > 0; --count) {
+        let length;
+        [length, p] = leb(p);
+        p += length;
+        [length, p] = leb(p);
+        p += length;
+        const kind = bytes[p++];
+        if (kind === 0) {
+          imported += 1;
+          [, p] = leb(p);
+        } else if (kind === 1) {
+          p += 1;
+          const flags = bytes[p++];
+          [, p] = leb(p);
+          if (flags & 1) [, p] = leb(p);
+        } else if (kind === 2) {
+          const flags = bytes[p++];
+          [, p] = leb(p);
+          if (flags & 1) [, p] = leb(p);
+        } else {
+          p += 2;
+        }
+      }
+    } else if (id === 10) {
+      codeStart = payload;
+      let [count, p] = leb(payload);
+      for (; count > 0; --count) {
+        const [length, body] = leb(p);
+        bodies.push([p, body + length]);
+        p = body + length;
+      }
+    }
+    at = payload + size;
+  }
+}
+readSections(program);
+readSections(served);
+
+const dump = (what) =>
+  execFileSync(dwarfdump, [what, program], { encoding: 'utf8', maxBuffer: 1 << 30 });
+
+// Line rows, each [module offset, project file, line], for the project's files.
+const rows = [];
+let dirs = [];
+let files = [];
+let file = null;
+for (const line of dump('--debug-line').split('\n')) {
+  let m;
+  if (line.startsWith('debug_line[')) {
+    dirs = [];
+    files = [];
+  } else if ((m = line.match(/^include_directories\[\s*(\d+)\] = "(.*)"$/))) {
+    dirs[Number(m[1])] = m[2];
+  } else if ((m = line.match(/^file_names\[\s*(\d+)\]:$/))) {
+    file = { index: Number(m[1]) };
+  } else if ((m = line.match(/^\s+name: "(.*)"$/)) && file) {
+    file.name = m[1];
+  } else if ((m = line.match(/^\s+dir_index: (\d+)$/)) && file) {
+    const dir = dirs[Number(m[1])] ?? '';
+    const full = resolve(dir, file.name);
+    const path = relative(top, full);
+    const ours = !path.startsWith('..') && !path.startsWith('/') && relative(built, full).startsWith('..');
+    files[file.index] = ours ? path : null;
+    file = null;
+  } else if ((m = line.match(/^0x([0-9a-f]{16})\s+(\d+)\s+\d+\s+(\d+)\s/))) {
+    const path = files[Number(m[3])];
+    if (path && !line.includes('end_sequence')) {
+      rows.push([codeStart + parseInt(m[1], 16), path, Number(m[2])]);
+    }
+  }
+}
+rows.sort((a, b) => a[0] - b[0]);
+
+// Each function whose first row lies in a project file: its rows, and the
+// span of lines from its first to its last.
+const functions = {};
+const sources = {};
+let r = 0;
+bodies.forEach(([start, end], i) => {
+  while (r < rows.length && rows[r][0] < start) ++r;
+  const own = [];
+  for (let k = r; k < rows.length && rows[k][0] < end; ++k) own.push(rows[k]);
+  if (own.length === 0) return;
+  const path = own[0][1];
+  const lines = own.filter((row) => row[1] === path).map((row) => row[2]);
+  const first = Math.min(...lines);
+  const last = Math.max(...lines);
+  sources[path] ??= readFileSync(resolve(top, path), 'utf8').split('\n');
+  const name = names[imported + i] ?? '';
+  functions[imported + i] = {
+    name: name.replace(/^ringlib::v1::(\(anonymous namespace\)::)?|^\(anonymous namespace\)::/, ''),
+    constructor: /(^|::)Node::Node\(/.test(name),
+    file: path,
+    first,
+    text: sources[path].slice(first - 1, last),
+    rows: own.filter((row) => row[1] === path).map((row) => [row[0], row[2]]),
+  };
+});
+
+// Node's size and the offset of each member, from the class's own entry.
+const layout = {};
+let depth = -1;
+let inNode = false;
+let pending = null;
+for (const line of dump('--debug-info').split('\n')) {
+  const die = line.match(/^0x[0-9a-f]+:(\s+)(DW_TAG_\w+|NULL)/);
+  if (die) {
+    const level = die[1].length;
+    if (inNode && level <= depth) {
+      inNode = layout.value !== undefined;
+      if (inNode) break;
+    }
+    pending = { tag: die[2], level };
+    continue;
+  }
+  const attribute = line.match(/^\s+(DW_AT_\w+)\s+\((.*)\)$/);
+  if (!attribute || !pending) continue;
+  const [, name, value] = attribute;
+  pending[name] = value;
+  if (pending.tag === 'DW_TAG_class_type' && name === 'DW_AT_byte_size' && pending.DW_AT_name === '"Node"') {
+    inNode = true;
+    depth = pending.level;
+    layout.size = parseInt(value, 16);
+  } else if (inNode && pending.tag === 'DW_TAG_member' && name === 'DW_AT_data_member_location') {
+    layout[JSON.parse(pending.DW_AT_name)] = parseInt(value, 16);
+  }
+}
+if (!['size', 'value', 'next', 'prev'].every((key) => Number.isInteger(layout[key]))) {
+  throw new Error(`${program}: no class Node with value, next and prev in its debug information`);
+}
+
+writeFileSync(out, JSON.stringify({ layout, functions }));
