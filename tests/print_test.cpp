@@ -652,6 +652,28 @@ TEST(Printers, FlushTheStreamTiedToStandardOutputBeforeTheLine) {
 #endif
 }
 
+// A std::cout that has failed already takes no more, as any inserter's
+// sentry refuses it: a printer writes nothing and leaves the state as it was.
+TEST(Printers, WriteNothingWhereStandardOutputHasFailedAlready) {
+#ifndef RING_HAVE_DESCRIPTORS
+  GTEST_SKIP() << "no dup2 to put standard output in a file";
+#else
+  const TestRing shortRing = TestRing::linked({1, 2, 3});
+  const TestRing longRing = TestRing::linked(filler(3 * kPiece));
+  for (const TestRing *ring : {&shortRing, &longRing}) {
+    for (const auto printer : kPrinters) {
+      StandardOutputInAFile file;
+      std::cout.setstate(std::ios::failbit);
+      printer((*ring)[0]);
+      const std::ios::iostate state = std::cout.rdstate();
+      std::cout.clear();
+      EXPECT_EQ(file.text(), "");
+      EXPECT_EQ(state, std::ios::failbit);
+    }
+  }
+#endif
+}
+
 #ifdef RING_TESTS_WITHOUT_THREADS
 
 TEST(Printers, InTwoThreadsAtOnceNeitherCorruptsTheOthersLines) {

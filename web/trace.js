@@ -159,8 +159,9 @@ export class Recorder {
     const field = this.fields.get(address - node.address);
     const where = this.statement(this.frames());
     const file = where && this.functions[where.fn].file;
-    if (file === 'ring/print.cpp') {
-      // The first node a printer reads after a line is the one it walks from.
+    if (file === 'ring/print.cpp' || file === 'ring/batch.cpp') {
+      // The printers' reads, their batch walk's among them. The first node a
+      // printer reads after a line is the one it walks from.
       if (!this.walked) {
         this.head = node;
         this.walked = true;
