@@ -44,14 +44,12 @@ const Node *gather(const Node *node, const Node *head, int (&values)[kBatch]) {
 template <Node *Node::*link>
 Written walkOneByOne(const Node *node, const Node *head, char *at,
                      const char *end) {
-  while (end - at >= kLongestDecimal + 2) {
+  while (end - at >= kLongestItem) {
     const Node *const after = node->*link;
     if (after == nullptr) {
       break;
     }
-    at = writeDecimal(at, node->value);
-    *at++ = ',';
-    *at++ = ' ';
+    at = writeItem(at, node->value);
     node = after;
     if (node == head) {
       break;

@@ -16,9 +16,21 @@ namespace detail {
 
 constexpr int kBatch = 8;
 
+// "-2147483648, ": the most that one value and its separator take.
+constexpr std::ptrdiff_t kLongestItem = kLongestDecimal + 2;
+
 // Eight values with their separators, and the scratch that the last value's
 // 16-byte store may write past them: the room a batch writer needs.
-constexpr std::ptrdiff_t kBatchRoom = kBatch * (kLongestDecimal + 2) + 3;
+constexpr std::ptrdiff_t kBatchRoom = kBatch * kLongestItem + 3;
+
+// Writes value and ", " at at and returns the end of what it wrote.
+// Precondition: at has kLongestItem bytes of room, any of which may be written.
+inline char *writeItem(char *at, int value) {
+  at = writeDecimal(at, value);
+  *at++ = ',';
+  *at++ = ' ';
+  return at;
+}
 
 // Where a walk of batches stopped: the first node it did not write, and
 // where writing goes on.

@@ -40,9 +40,6 @@ constexpr std::size_t kPiece = std::size_t{64} * 1024;
 // are the pieces of a longer one when the heap has no 64 KiB to give.
 constexpr std::size_t kShortPiece = 512;
 
-// "-2147483648, ": the most that one value and its separator take.
-constexpr std::ptrdiff_t kLongestItem = detail::kLongestDecimal + 2;
-
 // Where a line is built: the short piece on the stack until the line
 // outgrows it, then one long piece from the heap or, when the heap refuses
 // it, the short piece over and over.
@@ -101,7 +98,7 @@ char *append(Line &line, char *at, std::string_view text) {
 
 // A value and what follows it, for where it may straddle two pieces.
 char *appendValue(Line &line, char *at, int value, std::string_view after) {
-  char text[kLongestItem];
+  char text[detail::kLongestItem];
   char *last = detail::writeDecimal(text, value);
   last = std::copy(after.begin(), after.end(), last);
   return append(line, at, {text, static_cast<std::size_t>(last - text)});
@@ -154,10 +151,8 @@ constexpr Direction kReverse{
 template <Node *Node::*link>
 const Node *writeOne(Line &line, char *&at, char *&end, const Direction &way,
                      const Node *node) {
-  if (RING_LIKELY(end - at >= kLongestItem)) {
-    at = detail::writeDecimal(at, node->value);
-    *at++ = ',';
-    *at++ = ' ';
+  if (RING_LIKELY(end - at >= detail::kLongestItem)) {
+    at = detail::writeItem(at, node->value);
   } else {
     at = appendValue(line, at, node->value, ", ");
     end = line.end();

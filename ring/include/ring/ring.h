@@ -72,8 +72,8 @@ public:
 // line ends. A width set on std::cout is used up, as by any inserter: set
 // none while threads print at once, or they race to reset it.
 //
-// On x86, RING_SIMD in the environment may name their path (ring(3)); a
-// value it cannot take is said once on stderr. Every path prints the same.
+// RING_SIMD in the environment may name their path on x86 (ring(3)); a
+// value that names none is said once on stderr. Every path prints the same.
 //
 // Precondition: following the walked link from a non-null head leads back to
 // head or to a null link, through nodes that are alive. The walk has no other
