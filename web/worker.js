@@ -17,6 +17,13 @@ class Terminal extends Fd {
   }
 }
 
+// As a tty in canonical mode, a read takes at most one line: so each line
+// is a read of its own, however many were typed before the program read.
+function lineLength(bytes, size) {
+  const end = bytes.indexOf(10);
+  return Math.min(size, end < 0 ? bytes.length : end + 1);
+}
+
 class TypedLines extends Terminal {
   constructor(bytes, ended) {
     super();
@@ -29,7 +36,7 @@ class TypedLines extends Terminal {
     if (this.at === this.bytes.length && !this.ended) {
       throw new NeedsInput();
     }
-    const data = this.bytes.slice(this.at, this.at + size);
+    const data = this.bytes.slice(this.at, this.at + lineLength(this.bytes.subarray(this.at), size));
     this.at += data.length;
     return { ret: 0, data };
   }
@@ -51,11 +58,12 @@ class SharedInput extends Terminal {
       const changes = Atomics.load(this.counts, CHANGES);
       const written = Atomics.load(this.counts, WRITTEN);
       if (written !== taken) {
-        const length = Math.min(size, written - taken);
-        const data = new Uint8Array(length);
-        for (let i = 0; i < length; ++i) {
-          data[i] = this.ring[(taken + i) % RING_BYTES];
+        const ready = new Uint8Array(Math.min(size, written - taken));
+        for (let i = 0; i < ready.length; ++i) {
+          ready[i] = this.ring[(taken + i) % RING_BYTES];
         }
+        const length = lineLength(ready, size);
+        const data = ready.subarray(0, length);
         Atomics.store(this.counts, TAKEN, taken + length);
         postMessage({ type: 'took', taken: taken + length });
         return { ret: 0, data };

@@ -208,6 +208,30 @@ for (const isolation of [true, false]) {
       await close();
     });
 
+    // As at a tty, a read takes one line however many wait, so each line
+    // is a read step of its own, and a run started again repeats the
+    // reads of the run before.
+    for (const { name, typing } of [
+      { name: 'typed at each pause', typing: [['k\n', 2], ['k\n', 3], ['k\n', 4]] },
+      { name: 'pasted at once', typing: [['k\nk\nk\n', 4]] },
+    ]) {
+      test(`the removal demo: three lines ${name} are three reads`, async () => {
+        const { page, problems, close } = await open(server, '?program=ring-removal-demo');
+        await waitAtPrompt(page, PAUSE, 1);
+        for (const [text, pause] of typing) {
+          await page.locator('#line').focus();
+          await page.keyboard.insertText(text);
+          await waitAtPrompt(page, PAUSE, pause);
+        }
+        const steps = await everyStep(page);
+        assert.deepEqual(steps.filter((step) => step.text.startsWith('reads ')).map((step) => step.text),
+          Array(3).fill('reads "k\\n" from standard input'));
+        assert.equal(steps.filter((step) => / released: /.test(step.text)).length, 3);
+        assert.deepEqual(problems, []);
+        await close();
+      });
+    }
+
     test('ring-demo: the every-k-th step changes no link, and the OOPS line marks the neighbours it compares', async () => {
       const { page, problems, close } = await open(server, '');
       await waitAtPrompt(page, PROMPT, 1);
