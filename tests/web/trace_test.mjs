@@ -103,7 +103,7 @@ async function everyStep(page) {
   await page.keyboard.press('Home');
   const steps = [];
   for (;;) {
-    steps.push({ text: await narration(page), ...(await drawn(page)) });
+    steps.push({ text: await narration(page), source: await page.locator('#source h2').textContent(), ...(await drawn(page)) });
     if (await page.locator('[data-go="forward"]').isDisabled()) return steps;
     await page.keyboard.press('ArrowRight');
   }
@@ -252,6 +252,7 @@ for (const isolation of [true, false]) {
         [1, 9],
       );
       assert.deepEqual(oops.nodes.filter((node) => node.head).map((node) => node.value), [0]);
+      assert.equal(oops.source, 'main, main.cpp');
       assert.ok(steps.filter((step) => step !== oops).every((step) => step.nodes.every((node) => !node.compared)));
       assert.deepEqual(problems, []);
       await close();
