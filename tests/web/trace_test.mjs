@@ -204,6 +204,11 @@ for (const isolation of [true, false]) {
       });
       assert.equal(steps.filter((step) => / released: /.test(step.text)).length, 1);
       assert.equal(steps.filter((step) => step.text.startsWith('reads ')).length, 1);
+      // Each line printed is one step, in order: the transcript's lines
+      // without the echo of the y typed.
+      const printed = shown.replace(`${PAUSE}y\n`, `${PAUSE}\n`).split('\n').filter((line) => line !== '');
+      assert.deepEqual(steps.filter((step) => step.text.startsWith('prints ')).map((step) => step.text),
+        printed.map((line) => `prints "${line.trimEnd()}"`));
       assert.deepEqual(problems, []);
       await close();
     });
