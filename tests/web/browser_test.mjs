@@ -376,6 +376,24 @@ describe('served cross-origin isolated, one mode is enough', () => {
     await close();
   });
 
+  test('the Enter that ends an input method\'s composition sends nothing; the next Enter sends the line', async () => {
+    const { page, problems, close } = await open(server, '');
+    await waitAtPrompt(page, PROMPT, 1);
+    const before = await transcript(page);
+    const session = await page.context().newCDPSession(page);
+    await session.send('Input.imeSetComposition', { text: '3', selectionStart: 1, selectionEnd: 1 });
+    // An input method's own Enter comes as a keydown marked composing.
+    await page.locator('#line').dispatchEvent('keydown', { key: 'Enter', isComposing: true, bubbles: true, cancelable: true });
+    await session.send('Input.insertText', { text: '3' });
+    assert.equal(await transcript(page), before);
+    assert.equal(await state(page), 'waiting');
+    await press(page, ['Enter']);
+    await page.waitForSelector('body[data-state="ended"]');
+    assert.equal(await transcript(page), asTerminalShows(demoOutput, PROMPT, ['3\n']));
+    assert.deepEqual(problems, []);
+    await close();
+  });
+
   for (const colorScheme of ['light', 'dark']) {
     test(`in the ${colorScheme} scheme every text has 4.5:1 against its background`, async () => {
       for (const program of PROGRAMS) {
