@@ -24,19 +24,30 @@ function lineLength(bytes, size) {
   return Math.min(size, end < 0 ? bytes.length : end + 1);
 }
 
+// Each piece as it was sent: a line, or what Ctrl+D sent, which a read
+// does not take past either.
 class TypedLines extends Terminal {
-  constructor(bytes, ended) {
+  constructor(pieces, ended) {
     super();
-    this.bytes = bytes;
+    this.pieces = pieces;
     this.ended = ended;
+    this.piece = 0;
     this.at = 0;
   }
 
   fd_read(size) {
-    if (this.at === this.bytes.length && !this.ended) {
-      throw new NeedsInput();
+    if (this.piece < this.pieces.length && this.at === this.pieces[this.piece].length) {
+      this.piece += 1;
+      this.at = 0;
     }
-    const data = this.bytes.slice(this.at, this.at + lineLength(this.bytes.subarray(this.at), size));
+    if (this.piece === this.pieces.length) {
+      if (!this.ended) {
+        throw new NeedsInput();
+      }
+      return { ret: 0, data: new Uint8Array(0) };
+    }
+    const rest = this.pieces[this.piece].subarray(this.at);
+    const data = rest.slice(0, lineLength(rest, size));
     this.at += data.length;
     return { ret: 0, data };
   }

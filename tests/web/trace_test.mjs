@@ -213,24 +213,30 @@ for (const isolation of [true, false]) {
       await close();
     });
 
-    // As at a tty, a read takes one line however many wait, so each line
-    // is a read step of its own, and a run started again repeats the
-    // reads of the run before.
-    for (const { name, typing } of [
-      { name: 'typed at each pause', typing: [['k\n', 2], ['k\n', 3], ['k\n', 4]] },
-      { name: 'pasted at once', typing: [['k\nk\nk\n', 4]] },
+    // As at a tty, a read takes one line however many wait, and no more
+    // than Ctrl+D sent, so each is a read step of its own, and a run
+    // started again repeats the reads of the run before.
+    const kLine = 'reads "k\\n" from standard input';
+    for (const { name, typing, reads } of [
+      { name: 'three lines typed at each pause are three reads', typing: [['k\n', 2], ['k\n', 3], ['k\n', 4]], reads: [kLine, kLine, kLine] },
+      { name: 'three lines pasted at once are three reads', typing: [['k\nk\nk\n', 4]], reads: [kLine, kLine, kLine] },
+      { name: 'what Ctrl+D sent and the line after are two reads', typing: [['ab', 1], ['Control+D', 3], ['c\n', 4]],
+        reads: ['reads "ab" from standard input', 'reads "c\\n" from standard input'] },
     ]) {
-      test(`the removal demo: three lines ${name} are three reads`, async () => {
+      test(`the removal demo: ${name}`, async () => {
         const { page, problems, close } = await open(server, '?program=ring-removal-demo');
         await waitAtPrompt(page, PAUSE, 1);
         for (const [text, pause] of typing) {
           await page.locator('#line').focus();
-          await page.keyboard.insertText(text);
+          if (text === 'Control+D') {
+            await page.keyboard.press(text);
+          } else {
+            await page.keyboard.insertText(text);
+          }
           await waitAtPrompt(page, PAUSE, pause);
         }
         const steps = await everyStep(page);
-        assert.deepEqual(steps.filter((step) => step.text.startsWith('reads ')).map((step) => step.text),
-          Array(3).fill('reads "k\\n" from standard input'));
+        assert.deepEqual(steps.filter((step) => step.text.startsWith('reads ')).map((step) => step.text), reads);
         assert.equal(steps.filter((step) => / released: /.test(step.text)).length, 3);
         assert.deepEqual(problems, []);
         await close();
