@@ -273,11 +273,21 @@ for (const isolation of [true, false]) {
 
 // Run in the page: what in the picture could not be told apart or read.
 // Every two links' paths apart at their middles; no path through a text
-// other than its own; and the contrast of each line (3:1) and each text
-// (4.5:1) with what is behind it.
+// other than its own; every node off the ring further out than those on
+// it; and the contrast of each line (3:1) and each text (4.5:1) with what
+// is behind it.
 function pictureProblems() {
   const svg = document.getElementById('ring');
   const problems = [];
+  const nodes = [...svg.querySelectorAll('[data-address]')];
+  const out = (node) => {
+    const { e, f } = node.transform.baseVal.consolidate().matrix;
+    return Math.hypot(e, f);
+  };
+  const ring = Math.max(0, ...nodes.filter((node) => !node.classList.contains('off')).map(out));
+  for (const node of nodes.filter((node) => node.classList.contains('off'))) {
+    if (out(node) <= ring) problems.push(`${node.dataset.value}, off the ring, drawn on it`);
+  }
   const paths = [...svg.querySelectorAll('[data-link] path')];
   const middles = paths.map((path) => path.getPointAtLength(path.getTotalLength() / 2));
   for (let i = 0; i < paths.length; ++i) {
@@ -347,7 +357,7 @@ describe('the drawing', () => {
   after(() => server.close());
 
   for (const colorScheme of ['light', 'dark']) {
-    test(`in the ${colorScheme} scheme, rings of 10 nodes down to 1 and none: links apart, texts clear and readable`, async () => {
+    test(`in the ${colorScheme} scheme, rings of 10 nodes down to 1 and none: links apart, texts clear and readable, nodes off the ring outside it`, async () => {
       const { page, problems, close } = await open(server, '?program=ring-removal-demo', { colorScheme });
       await waitAtPrompt(page, PAUSE, 1);
       await backTo(page, 'prints "printRingReverse(): 0, 9, 8, 7, 6, 5, 4, 3, 2, 1,"');
