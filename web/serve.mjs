@@ -22,7 +22,7 @@ const ISOLATION = {
 };
 
 // The file a request names under root; null for anything outside it.
-// Throws a URIError for a path that does not decode.
+// Throws for a target that is no URL or a path that does not decode.
 function fileFor(root, url) {
   const path = decodeURIComponent(new URL(url, 'http://localhost').pathname);
   const file = normalize(join(root, path.endsWith('/') ? `${path}index.html` : path));
@@ -40,11 +40,8 @@ export function serve({ root, port = 8000, isolation = true }) {
     let file;
     try {
       file = fileFor(top, request.url);
-    } catch (error) {
-      if (!(error instanceof URIError)) {
-        throw error;
-      }
-      refuse(response, 400, 'bad request: the path does not decode');
+    } catch {
+      refuse(response, 400, 'bad request: the target is no URL or its path does not decode');
       return;
     }
     const found = file && (await stat(file).catch(() => null));

@@ -80,7 +80,7 @@ export class RerunStdin {
   start() {
     this.given = { lines: this.typed.length, ended: this.ended };
     this.running = true;
-    this.run({ typed: new Uint8Array(this.typed.flatMap((line) => [...line])), ended: this.ended });
+    this.run({ typed: this.typed, ended: this.ended });
   }
 
   send(bytes) {

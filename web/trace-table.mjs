@@ -160,7 +160,9 @@ bodies.forEach(([start, end], i) => {
   sources[path] ??= readFileSync(resolve(top, path), 'utf8').split('\n');
   const name = names[imported + i] ?? '';
   functions[imported + i] = {
-    name: name.replace(/^ringlib::v1::(\(anonymous namespace\)::)?|^\(anonymous namespace\)::/, ''),
+    // WASI's start calls main through __original_main, the name main's
+    // body is given.
+    name: name === '__original_main' ? 'main' : name.replace(/^ringlib::v1::(\(anonymous namespace\)::)?|^\(anonymous namespace\)::/, ''),
     constructor: /(^|::)Node::Node\(/.test(name),
     file: path,
     first,

@@ -157,16 +157,16 @@ export class Recorder {
     const node = this.nodeAt(address);
     if (node === null) return;
     const field = this.fields.get(address - node.address);
-    const where = this.statement(this.frames());
-    const file = where && this.functions[where.fn].file;
-    if (file === 'ring/print.cpp' || file === 'ring/batch.cpp') {
-      // The printers' reads, their batch walk's among them. The first node a
-      // printer reads after a line is the one it walks from.
+    const frames = this.frames();
+    // A printer may walk in a helper of another file: any frame of
+    // print.cpp's makes the load the printer's.
+    if (frames.some(({ fn }) => this.functions[fn]?.file === 'ring/print.cpp')) {
+      // The first node a printer reads after a line is the one it walks from.
       if (!this.walked) {
         this.head = node;
         this.walked = true;
       }
-    } else if (where && field !== 'value') {
+    } else if (this.statement(frames) && field !== 'value') {
       this.compared.push(node[field]);
     }
   }

@@ -17,19 +17,37 @@ class Terminal extends Fd {
   }
 }
 
+// As a tty in canonical mode, a read takes at most one line: so each line
+// is a read of its own, however many were typed before the program read.
+function lineLength(bytes, size) {
+  const end = bytes.indexOf(10);
+  return Math.min(size, end < 0 ? bytes.length : end + 1);
+}
+
+// Each piece as it was sent: a line, or what Ctrl+D sent, which a read
+// does not take past either.
 class TypedLines extends Terminal {
-  constructor(bytes, ended) {
+  constructor(pieces, ended) {
     super();
-    this.bytes = bytes;
+    this.pieces = pieces;
     this.ended = ended;
+    this.piece = 0;
     this.at = 0;
   }
 
   fd_read(size) {
-    if (this.at === this.bytes.length && !this.ended) {
-      throw new NeedsInput();
+    if (this.piece < this.pieces.length && this.at === this.pieces[this.piece].length) {
+      this.piece += 1;
+      this.at = 0;
     }
-    const data = this.bytes.slice(this.at, this.at + size);
+    if (this.piece === this.pieces.length) {
+      if (!this.ended) {
+        throw new NeedsInput();
+      }
+      return { ret: 0, data: new Uint8Array(0) };
+    }
+    const rest = this.pieces[this.piece].subarray(this.at);
+    const data = rest.slice(0, lineLength(rest, size));
     this.at += data.length;
     return { ret: 0, data };
   }
@@ -51,11 +69,12 @@ class SharedInput extends Terminal {
       const changes = Atomics.load(this.counts, CHANGES);
       const written = Atomics.load(this.counts, WRITTEN);
       if (written !== taken) {
-        const length = Math.min(size, written - taken);
-        const data = new Uint8Array(length);
-        for (let i = 0; i < length; ++i) {
-          data[i] = this.ring[(taken + i) % RING_BYTES];
+        const ready = new Uint8Array(Math.min(size, written - taken));
+        for (let i = 0; i < ready.length; ++i) {
+          ready[i] = this.ring[(taken + i) % RING_BYTES];
         }
+        const length = lineLength(ready, size);
+        const data = ready.subarray(0, length);
         Atomics.store(this.counts, TAKEN, taken + length);
         postMessage({ type: 'took', taken: taken + length });
         return { ret: 0, data };

@@ -9,6 +9,7 @@ import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
 import { readdirSync, readFileSync } from 'node:fs';
+import { get } from 'node:http';
 import { createRequire } from 'node:module';
 import { join, relative, resolve } from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -375,6 +376,24 @@ describe('served cross-origin isolated, one mode is enough', () => {
     await close();
   });
 
+  test('the Enter that ends an input method\'s composition sends nothing; the next Enter sends the line', async () => {
+    const { page, problems, close } = await open(server, '');
+    await waitAtPrompt(page, PROMPT, 1);
+    const before = await transcript(page);
+    const session = await page.context().newCDPSession(page);
+    await session.send('Input.imeSetComposition', { text: '3', selectionStart: 1, selectionEnd: 1 });
+    // An input method's own Enter comes as a keydown marked composing.
+    await page.locator('#line').dispatchEvent('keydown', { key: 'Enter', isComposing: true, bubbles: true, cancelable: true });
+    await session.send('Input.insertText', { text: '3' });
+    assert.equal(await transcript(page), before);
+    assert.equal(await state(page), 'waiting');
+    await press(page, ['Enter']);
+    await page.waitForSelector('body[data-state="ended"]');
+    assert.equal(await transcript(page), asTerminalShows(demoOutput, PROMPT, ['3\n']));
+    assert.deepEqual(problems, []);
+    await close();
+  });
+
   for (const colorScheme of ['light', 'dark']) {
     test(`in the ${colorScheme} scheme every text has 4.5:1 against its background`, async () => {
       for (const program of PROGRAMS) {
@@ -422,14 +441,22 @@ describe('served cross-origin isolated, one mode is enough', () => {
 
 // The server as it is started from the command line, where an error left
 // unhandled ends the process.
-test('serve.mjs answers 400 to a path that does not decode, and goes on serving', async () => {
+test('serve.mjs answers 400 to a target that is no URL or a path that does not decode, and goes on serving', async () => {
   const child = spawn(process.execPath, [fileURLToPath(new URL('../../web/serve.mjs', import.meta.url)),
     '--port', '0', process.env.RING_WEB], { stdio: ['ignore', 'pipe', 'inherit'] });
   try {
     const [said] = await once(child.stdout, 'data');
     const base = String(said).match(/http:\/\/127\.0\.0\.1:\d+/)[0];
     const ask = (path) => fetch(`${base}${path}`, { signal: AbortSignal.timeout(5000) });
+    // fetch sends only a path it has parsed; a request target as sent.
+    const askAsSent = (target) => new Promise((done, failed) => {
+      get({ host: '127.0.0.1', port: new URL(base).port, path: target, timeout: 5000 }, (answer) => {
+        answer.resume();
+        done(answer.statusCode);
+      }).on('error', failed);
+    });
     assert.equal((await ask('/%E0%A4%A')).status, 400);
+    assert.equal(await askAsSent('http://[::1'), 400);
     const good = await ask('/index.html');
     assert.equal(good.status, 200);
     assert.match(await good.text(), /<title>/);

@@ -103,7 +103,7 @@ async function everyStep(page) {
   await page.keyboard.press('Home');
   const steps = [];
   for (;;) {
-    steps.push({ text: await narration(page), ...(await drawn(page)) });
+    steps.push({ text: await narration(page), source: await page.locator('#source h2').textContent(), ...(await drawn(page)) });
     if (await page.locator('[data-go="forward"]').isDisabled()) return steps;
     await page.keyboard.press('ArrowRight');
   }
@@ -204,9 +204,44 @@ for (const isolation of [true, false]) {
       });
       assert.equal(steps.filter((step) => / released: /.test(step.text)).length, 1);
       assert.equal(steps.filter((step) => step.text.startsWith('reads ')).length, 1);
+      // Each line printed is one step, in order: the transcript's lines
+      // without the echo of the y typed.
+      const printed = shown.replace(`${PAUSE}y\n`, `${PAUSE}\n`).split('\n').filter((line) => line !== '');
+      assert.deepEqual(steps.filter((step) => step.text.startsWith('prints ')).map((step) => step.text),
+        printed.map((line) => `prints "${line.trimEnd()}"`));
       assert.deepEqual(problems, []);
       await close();
     });
+
+    // As at a tty, a read takes one line however many wait, and no more
+    // than Ctrl+D sent, so each is a read step of its own, and a run
+    // started again repeats the reads of the run before.
+    const kLine = 'reads "k\\n" from standard input';
+    for (const { name, typing, reads } of [
+      { name: 'three lines typed at each pause are three reads', typing: [['k\n', 2], ['k\n', 3], ['k\n', 4]], reads: [kLine, kLine, kLine] },
+      { name: 'three lines pasted at once are three reads', typing: [['k\nk\nk\n', 4]], reads: [kLine, kLine, kLine] },
+      { name: 'what Ctrl+D sent and the line after are two reads', typing: [['ab', 1], ['Control+D', 3], ['c\n', 4]],
+        reads: ['reads "ab" from standard input', 'reads "c\\n" from standard input'] },
+    ]) {
+      test(`the removal demo: ${name}`, async () => {
+        const { page, problems, close } = await open(server, '?program=ring-removal-demo');
+        await waitAtPrompt(page, PAUSE, 1);
+        for (const [text, pause] of typing) {
+          await page.locator('#line').focus();
+          if (text === 'Control+D') {
+            await page.keyboard.press(text);
+          } else {
+            await page.keyboard.insertText(text);
+          }
+          await waitAtPrompt(page, PAUSE, pause);
+        }
+        const steps = await everyStep(page);
+        assert.deepEqual(steps.filter((step) => step.text.startsWith('reads ')).map((step) => step.text), reads);
+        assert.equal(steps.filter((step) => / released: /.test(step.text)).length, 3);
+        assert.deepEqual(problems, []);
+        await close();
+      });
+    }
 
     test('ring-demo: the every-k-th step changes no link, and the OOPS line marks the neighbours it compares', async () => {
       const { page, problems, close } = await open(server, '');
@@ -228,6 +263,7 @@ for (const isolation of [true, false]) {
         [1, 9],
       );
       assert.deepEqual(oops.nodes.filter((node) => node.head).map((node) => node.value), [0]);
+      assert.equal(oops.source, 'main, main.cpp');
       assert.ok(steps.filter((step) => step !== oops).every((step) => step.nodes.every((node) => !node.compared)));
       assert.deepEqual(problems, []);
       await close();
@@ -237,11 +273,21 @@ for (const isolation of [true, false]) {
 
 // Run in the page: what in the picture could not be told apart or read.
 // Every two links' paths apart at their middles; no path through a text
-// other than its own; and the contrast of each line (3:1) and each text
-// (4.5:1) with what is behind it.
+// other than its own; every node off the ring further out than those on
+// it; and the contrast of each line (3:1) and each text (4.5:1) with what
+// is behind it.
 function pictureProblems() {
   const svg = document.getElementById('ring');
   const problems = [];
+  const nodes = [...svg.querySelectorAll('[data-address]')];
+  const out = (node) => {
+    const { e, f } = node.transform.baseVal.consolidate().matrix;
+    return Math.hypot(e, f);
+  };
+  const ring = Math.max(0, ...nodes.filter((node) => !node.classList.contains('off')).map(out));
+  for (const node of nodes.filter((node) => node.classList.contains('off'))) {
+    if (out(node) <= ring) problems.push(`${node.dataset.value}, off the ring, drawn on it`);
+  }
   const paths = [...svg.querySelectorAll('[data-link] path')];
   const middles = paths.map((path) => path.getPointAtLength(path.getTotalLength() / 2));
   for (let i = 0; i < paths.length; ++i) {
@@ -311,7 +357,7 @@ describe('the drawing', () => {
   after(() => server.close());
 
   for (const colorScheme of ['light', 'dark']) {
-    test(`in the ${colorScheme} scheme, rings of 10 nodes down to 1 and none: links apart, texts clear and readable`, async () => {
+    test(`in the ${colorScheme} scheme, rings of 10 nodes down to 1 and none: links apart, texts clear and readable, nodes off the ring outside it`, async () => {
       const { page, problems, close } = await open(server, '?program=ring-removal-demo', { colorScheme });
       await waitAtPrompt(page, PAUSE, 1);
       await backTo(page, 'prints "printRingReverse(): 0, 9, 8, 7, 6, 5, 4, 3, 2, 1,"');
