@@ -414,14 +414,50 @@ TEST(Node, StartsOnNoRingWhateverItsStorageHeldBefore) {
 }
 
 #ifdef RING_HAVE_DESCRIPTORS
-// File descriptor 1, where std::cout writes through stdout, refuses every
-// write while this lives: a full device, or on Windows a pipe that nobody
-// reads (where POSIX would raise SIGPIPE). stdout's error and std::cout's
-// state are cleared after.
-class StandardOutputOnAFullDevice {
+// File descriptor 1, where std::cout writes through stdout, moved to another
+// file while a redirection lives, and put back when it ends.
+class StandardOutputMoved {
+public:
+  StandardOutputMoved(const StandardOutputMoved &) = delete;
+  StandardOutputMoved &operator=(const StandardOutputMoved &) = delete;
+
+  bool moved() const { return saved_ >= 0; }
+
+protected:
+  StandardOutputMoved() = default;
+  ~StandardOutputMoved() { restore(); }
+
+  // What the test's own reporting left in stdout goes where it was meant.
+  void moveTo(int file) {
+    std::fflush(stdout);
+    saved_ = dup(1);
+    dup2(file, 1);
+  }
+
+  // Answers whether file descriptor 1 was still moved. An error that the
+  // other file gave stdout is cleared, so that it does not outlast the move.
+  bool restore() {
+    if (saved_ < 0) {
+      return false;
+    }
+    std::fflush(stdout);
+    std::clearerr(stdout);
+    dup2(saved_, 1);
+    close(saved_);
+    saved_ = -1;
+    return true;
+  }
+
+private:
+  int saved_ = -1;
+};
+
+// File descriptor 1 refuses every write while this lives: a full device, or
+// on Windows a pipe that nobody reads (where POSIX would raise SIGPIPE).
+// std::cout's state is cleared after.
+class StandardOutputOnAFullDevice : public StandardOutputMoved {
 public:
   StandardOutputOnAFullDevice() {
-    std::fflush(stdout);
 #ifdef _WIN32
     int ends[2];
     if (_pipe(ends, 4096, _O_BINARY) != 0) {
@@ -435,17 +471,11 @@ public:
       return;
     }
 #endif
-    saved_ = dup(1);
-    dup2(full, 1);
+    moveTo(full);
     close(full);
   }
   ~StandardOutputOnAFullDevice() {
-    if (saved_ >= 0) {
-      std::fflush(stdout);
-      std::clearerr(stdout);
-      dup2(saved_, 1);
-      close(saved_);
-    }
+    restore();
     std::cout.exceptions(std::ios::goodbit);
     std::cout.clear();
   }
@@ -453,10 +483,7 @@ public:
   StandardOutputOnAFullDevice &
   operator=(const StandardOutputOnAFullDevice &) = delete;
 
-  bool opened() const { return saved_ >= 0; }
-
-private:
-  int saved_ = -1;
+  bool opened() const { return moved(); }
 };
 #endif
 
@@ -501,18 +528,15 @@ TEST(Printers, SetBadbitAtOnceWhenStandardOutputRefusesTheLine) {
 }
 
 #ifdef RING_HAVE_DESCRIPTORS
-// File descriptor 1, where std::cout writes through stdout, on a temporary
-// file while it lives.
-class StandardOutputInAFile {
+// File descriptor 1 on a temporary file while this lives.
+class StandardOutputInAFile : public StandardOutputMoved {
 public:
   StandardOutputInAFile() : file_(std::tmpfile()) {
-    std::fflush(stdout);
     if (file_ == nullptr) {
       ADD_FAILURE() << "no temporary file";
       return;
     }
-    saved_ = dup(1);
-    dup2(fileno(file_), 1);
+    moveTo(fileno(file_));
   }
   ~StandardOutputInAFile() {
     restore();
@@ -540,17 +564,7 @@ public:
   }
 
 private:
-  void restore() {
-    if (saved_ >= 0) {
-      std::fflush(stdout);
-      dup2(saved_, 1);
-      close(saved_);
-      saved_ = -1;
-    }
-  }
-
   std::FILE *file_;
-  int saved_ = -1;
 };
 #endif
 
@@ -763,14 +777,11 @@ TEST(Printers, InTwoThreadsAtOnceNeitherCorruptsTheOthersLines) {
 }
 
 #ifdef RING_HAVE_DESCRIPTORS
-// File descriptor 1, where std::cout writes through stdout, goes into a pipe
-// while it lives, and a thread of its own drains the pipe, so that no write
-// waits for a reader.
-class StandardOutputInAPipe {
+// File descriptor 1 goes into a pipe while this lives, and a thread of its
+// own drains the pipe, so that no write waits for a reader.
+class StandardOutputInAPipe : public StandardOutputMoved {
 public:
   StandardOutputInAPipe() {
-    // What the test's own reporting left in stdout goes where it was meant.
-    std::fflush(stdout);
     int ends[2];
 #ifdef _WIN32
     // Binary, so that a line end stays one byte.
@@ -782,8 +793,7 @@ public:
       ADD_FAILURE() << "no pipe";
       return;
     }
-    saved_ = dup(1);
-    dup2(ends[1], 1);
+    moveTo(ends[1]);
     close(ends[1]);
     reader_ = std::thread([this, in = ends[0]] {
       char chunk[4096];
@@ -798,29 +808,24 @@ public:
       close(in);
     });
   }
-  ~StandardOutputInAPipe() { restore(); }
+  ~StandardOutputInAPipe() { finish(); }
   StandardOutputInAPipe(const StandardOutputInAPipe &) = delete;
   StandardOutputInAPipe &operator=(const StandardOutputInAPipe &) = delete;
 
   // Puts file descriptor 1 back, which closes the pipe's last writing end,
   // and returns everything the pipe carried.
   std::string text() {
-    restore();
+    finish();
     return text_;
   }
 
 private:
-  void restore() {
-    if (saved_ >= 0) {
-      std::fflush(stdout);
-      dup2(saved_, 1);
-      close(saved_);
-      saved_ = -1;
+  void finish() {
+    if (restore()) {
       reader_.join();
     }
   }
 
-  int saved_ = -1;
   std::thread reader_;
   std::string text_;
 };
