@@ -4,25 +4,18 @@
 // with RING_WEB (the assembled page), RING_NPM_DIR (where npm put
 // playwright-core), RING_TRANSCRIPTS (the folder of ring-demo.expected) and
 // RING_REMOVAL_TRANSCRIPT set; CHROMIUM names the browser if not
-// /usr/bin/chromium.
+// /usr/bin/chromium (chromium.mjs).
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
 import { readdirSync, readFileSync } from 'node:fs';
 import { get } from 'node:http';
-import { createRequire } from 'node:module';
 import { join, relative, resolve } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 import { serve } from '../../web/serve.mjs';
-
-// Resolved as from a file in that folder, which holds node_modules.
-const require = createRequire(join(resolve(process.env.RING_NPM_DIR), 'index.js'));
-const { chromium } = require('playwright-core');
-
-const PROMPT = 'pick a value for k (ex 3): ';
-const PAUSE = 'ok (hit any key and enter) ?';
+import { open, PAUSE, PROMPT, waitAtPrompt } from './chromium.mjs';
 const demoOutput = readFileSync(join(process.env.RING_TRANSCRIPTS, 'ring-demo.expected'), 'utf8');
 const removalOutput = readFileSync(process.env.RING_REMOVAL_TRANSCRIPT, 'utf8');
 const PROGRAMS = [
@@ -51,49 +44,8 @@ function lastForwardValues(text) {
   return lines.at(-1).slice('printRingForward(): '.length).split(', ').filter((v) => v !== '');
 }
 
-let browser;
-before(async () => {
-  browser = await chromium.launch({
-    executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
-    // Chromium's sandbox does not run as root.
-    args: process.getuid?.() === 0 ? ['--no-sandbox'] : [],
-  });
-});
-after(() => browser?.close());
-
-// A page in a context of its own. Everything that went wrong or was said on
-// it is in problems: an error, a failed request, any console message at all.
-// prepare(page), if given, runs before the page loads: to intercept its
-// requests, say.
-async function open(server, query, { context: options = {}, prepare } = {}) {
-  const context = await browser.newContext(options);
-  const page = await context.newPage();
-  const problems = [];
-  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
-  page.on('console', (message) => problems.push(`console ${message.type()}: ${message.text()}`));
-  page.on('requestfailed', (request) => problems.push(`request failed: ${request.url()}`));
-  page.on('response', (response) => {
-    if (response.status() >= 400) {
-      problems.push(`${response.status()} for ${response.url()}`);
-    }
-  });
-  await prepare?.(page);
-  await page.goto(`http://127.0.0.1:${server.address().port}/index.html${query}`);
-  return { page, problems, close: () => context.close() };
-}
-
 const transcript = (page) => page.locator('#transcript').textContent();
 const state = (page) => page.evaluate(() => document.body.dataset.state);
-
-// Until the program waits for input having shown its prompt count times,
-// or has ended.
-async function waitAtPrompt(page, prompt, count) {
-  await page.waitForFunction(([text, times]) => {
-    const { state } = document.body.dataset;
-    const shown = document.getElementById('transcript').textContent.split(text).length - 1;
-    return state === 'ended' || (state === 'waiting' && shown === times);
-  }, [prompt, count]);
-}
 
 // Keys as a person presses them: 'Enter' and 'Control+D' are keys, the
 // rest text typed key by key.

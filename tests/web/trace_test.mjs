@@ -4,56 +4,23 @@
 //   node --test tests/web/trace_test.mjs
 // with RING_WEB (the assembled page), RING_WEB_TEST_PROGRAMS (the traced
 // programs only this test serves) and RING_NPM_DIR (where npm put
-// playwright-core) set; CHROMIUM names the browser if not /usr/bin/chromium.
+// playwright-core) set; CHROMIUM names the browser if not /usr/bin/chromium
+// (chromium.mjs).
 import assert from 'node:assert/strict';
 import { cpSync, mkdtempSync, rmSync } from 'node:fs';
-import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { serve } from '../../web/serve.mjs';
-
-const require = createRequire(join(resolve(process.env.RING_NPM_DIR), 'index.js'));
-const { chromium } = require('playwright-core');
-
-const PROMPT = 'pick a value for k (ex 3): ';
-const PAUSE = 'ok (hit any key and enter) ?';
+import { open, PAUSE, PROMPT, waitAtPrompt } from './chromium.mjs';
 
 // The page with the test's own programs beside the two.
 const site = mkdtempSync(join(tmpdir(), 'ring-web-'));
 cpSync(process.env.RING_WEB, site, { recursive: true });
 cpSync(process.env.RING_WEB_TEST_PROGRAMS, site, { recursive: true });
 
-let browser;
-before(async () => {
-  browser = await chromium.launch({
-    executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
-    args: process.getuid?.() === 0 ? ['--no-sandbox'] : [],
-  });
-});
-after(async () => {
-  await browser?.close();
-  rmSync(site, { recursive: true, force: true });
-});
-
-async function open(server, query, options = {}) {
-  const context = await browser.newContext(options);
-  const page = await context.newPage();
-  const problems = [];
-  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
-  page.on('console', (message) => problems.push(`console ${message.type()}: ${message.text()}`));
-  await page.goto(`http://127.0.0.1:${server.address().port}/index.html${query}`);
-  return { page, problems, close: () => context.close() };
-}
-
-async function waitAtPrompt(page, prompt, count) {
-  await page.waitForFunction(([text, times]) => {
-    const { state } = document.body.dataset;
-    const shown = document.getElementById('transcript').textContent.split(text).length - 1;
-    return state === 'ended' || (state === 'waiting' && shown === times);
-  }, [prompt, count]);
-}
+after(() => rmSync(site, { recursive: true, force: true }));
 
 // What the picture shows: its step, each node and each link, as its
 // elements' data say.
@@ -358,7 +325,7 @@ describe('the drawing', () => {
 
   for (const colorScheme of ['light', 'dark']) {
     test(`in the ${colorScheme} scheme, rings of 10 nodes down to 1 and none: links apart, texts clear and readable, nodes off the ring outside it`, async () => {
-      const { page, problems, close } = await open(server, '?program=ring-removal-demo', { colorScheme });
+      const { page, problems, close } = await open(server, '?program=ring-removal-demo', { context: { colorScheme } });
       await waitAtPrompt(page, PAUSE, 1);
       await backTo(page, 'prints "printRingReverse(): 0, 9, 8, 7, 6, 5, 4, 3, 2, 1,"');
       assert.deepEqual(await page.evaluate(pictureProblems), [], 'ten nodes');
@@ -395,7 +362,7 @@ describe('the drawing', () => {
   // The link just written is drawn in where motion is welcome, and only there.
   for (const reducedMotion of ['no-preference', 'reduce']) {
     test(`with reduced motion ${reducedMotion === 'reduce' ? 'asked for, nothing' : 'not asked for, only the link written'} in the picture, its steps or its code animates`, async () => {
-      const { page, close } = await open(server, '?program=ring-removal-demo', { reducedMotion });
+      const { page, close } = await open(server, '?program=ring-removal-demo', { context: { reducedMotion } });
       await waitAtPrompt(page, PAUSE, 1);
       await backTo(page, "1's prev now points at 9");
       const moving = await page.evaluate(() =>
