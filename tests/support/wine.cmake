@@ -12,6 +12,18 @@
 # program, its output in ctest's pipes, waits about two seconds for the
 # services it started to end, and one that starts as an idle server stops
 # loses its connection. Only a server that start started is stopped.
+# Runs the command with what it says in LOG, and stops with problem and
+# that when it fails.
+function(run_logged problem)
+  execute_process(COMMAND ${ARGN}
+    INPUT_FILE /dev/null OUTPUT_FILE "${LOG}" ERROR_FILE "${LOG}"
+    RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    file(READ "${LOG}" said)
+    message(FATAL_ERROR "${problem}:\n${said}")
+  endif()
+endfunction()
+
 if(NOT ACTION)
   foreach(default IN ITEMS "WINEPREFIX=${DEFAULT_PREFIX}" "WINEDEBUG=-all"
       "WINEDLLOVERRIDES=mscoree,mshtml=")
@@ -23,13 +35,8 @@ if(NOT ACTION)
   endforeach()
   if(NOT EXISTS "$ENV{WINEPREFIX}/system.reg")
     file(MAKE_DIRECTORY "$ENV{WINEPREFIX}")
-    execute_process(COMMAND "${WINE}" wineboot --init
-      INPUT_FILE /dev/null OUTPUT_FILE "${LOG}" ERROR_FILE "${LOG}"
-      RESULT_VARIABLE status)
-    if(NOT status EQUAL 0)
-      file(READ "${LOG}" said)
-      message(FATAL_ERROR "wineboot could not make the prefix $ENV{WINEPREFIX}:\n${said}")
-    endif()
+    run_logged("wineboot could not make the prefix $ENV{WINEPREFIX}"
+      "${WINE}" wineboot --init)
   endif()
   return()
 endif()
@@ -44,13 +51,7 @@ if(ACTION STREQUAL "start")
   if(status EQUAL 0)
     file(WRITE "${owned}" "$ENV{WINEPREFIX}\n")
   endif()
-  execute_process(COMMAND "${WINE}" cmd /c exit
-    INPUT_FILE /dev/null OUTPUT_FILE "${LOG}" ERROR_FILE "${LOG}"
-    RESULT_VARIABLE status)
-  if(NOT status EQUAL 0)
-    file(READ "${LOG}" said)
-    message(FATAL_ERROR "Wine runs no program in $ENV{WINEPREFIX}:\n${said}")
-  endif()
+  run_logged("Wine runs no program in $ENV{WINEPREFIX}" "${WINE}" cmd /c exit)
 elseif(ACTION STREQUAL "stop" AND EXISTS "${owned}")
   execute_process(COMMAND "${WINESERVER}" -k
     INPUT_FILE /dev/null OUTPUT_FILE /dev/null ERROR_FILE /dev/null)
