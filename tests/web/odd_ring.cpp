@@ -5,6 +5,9 @@
 #include <ring/ring.h>
 
 int main() {
+  // cppcheck takes the braces for no initialiser, and the block is used
+  // only by being there.
+  // cppcheck-suppress unusedAllocatedMemory
   int *const other = new int[3]{7, 8, 9};
   Node *const nodes[] = {new Node(1), new Node(2), new Node(2), new Node(3)};
   const int count = 4;
@@ -15,6 +18,7 @@ int main() {
   nodes[3]->prev = nodes[1];
   printRingForward(nodes[0]);
   printRingReverse(nodes[0]);
+  // cppcheck-suppress uninitdata
   delete[] other;
   return 0;
 }
