@@ -1,4 +1,4 @@
-// Both programs as a user runs them, with a standard output that cannot take
+// Each program as a user runs it, with a standard output that cannot take
 // what they write. Success is never claimed for lost output: either the
 // program says so on standard error and exits 1, or, where the reader of a
 // pipe is gone and SIGPIPE is at its default, the write kills it as it kills
@@ -34,6 +34,10 @@ const Program kPrograms[] = {
     {"RingRemovalDemo",
      RING_REMOVAL_DEMO_PATH,
      "ring-removal-demo: cannot write to standard output\n",
+     {}},
+    {"RingLab",
+     RING_LAB_PATH,
+     "ring-lab: cannot write to standard output\n",
      {}},
 };
 
@@ -87,7 +91,7 @@ TEST_P(UnwritableOutput, EndsTheProgramWithoutClaimingSuccess) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothPrograms, UnwritableOutput,
+INSTANTIATE_TEST_SUITE_P(EveryProgram, UnwritableOutput,
                          testing::Combine(testing::ValuesIn(kPrograms),
                                           testing::ValuesIn(kBreakages)),
                          [](const auto &info) {
