@@ -165,6 +165,29 @@ Line readLine(std::string &line) {
   return atEnd && line.empty() ? Line::End : Line::Read;
 }
 
+// Why one of the two walks from a node would not end, or nothing where
+// both end.
+std::string whyNotBoth(const Picture &p, int from) {
+  const std::string node = std::to_string(from);
+  for (const bool forward : {true, false}) {
+    const Walk result = walk(p, forward ? p.next : p.prev, from);
+    if (result.kind == Walk::Ends) {
+      continue;
+    }
+    std::string why = forward ? "printRingForward" : "printRingReverse";
+    why += " from node " + node;
+    if (result.kind == Walk::Circles) {
+      why += " would never end: it circles without coming back to node ";
+      why += node;
+    } else {
+      why += " would reach node " + std::to_string(result.released);
+      why += ", which deleteNode released";
+    }
+    return why;
+  }
+  return {};
+}
+
 } // namespace
 
 Lab::Lab() { build({0, 1, 2, 3, 4, 5, 6, 7, 8, 9}); }
@@ -245,27 +268,11 @@ Picture Lab::picture() const {
 
 // what names the call, for the refusal: "print", "remove 3".
 bool Lab::walksEnd(const Picture &p, int from, const std::string &what) {
-  const struct {
-    const char *printer;
-    const std::vector<int> &link;
-  } walks[] = {{"printRingForward", p.next}, {"printRingReverse", p.prev}};
-  for (const auto &w : walks) {
-    const Walk result = walk(p, w.link, from);
-    const std::string start =
-        std::string(w.printer) + " from node " + std::to_string(from);
-    if (result.kind == Walk::Circles) {
-      refuse(what + " refused: " + start +
-             " would never end: it circles without coming back to node " +
-             std::to_string(from));
-      return false;
-    }
-    if (result.kind == Walk::ReachesReleased) {
-      refuse(what + " refused: " + start + " would reach node " +
-             std::to_string(result.released) + ", which deleteNode released");
-      return false;
-    }
+  const std::string why = whyNotBoth(p, from);
+  if (!why.empty()) {
+    refuse(what + " refused: " + why);
   }
-  return true;
+  return why.empty();
 }
 
 bool Lab::argumentsAre(const std::vector<std::string_view> &args,

@@ -220,7 +220,7 @@ const BadLine kBadLines[] = {
     {"UnknownCommand", "delete 1", "unknown command \"delete\""},
     {"CommandInAnotherCase", "PRINT", "unknown command \"PRINT\""},
     {"ControlCharactersShownEscaped", "\x1b[2J",
-     "unknown command \"\\x1b[2J\""},
+     R"(unknown command "\x1b[2J")"},
     {"MissingArgument", "remove", "usage: remove N"},
     {"ExtraArgument", "print now", "usage: print"},
     {"ExtraLinkArgument", "next 1 2 3", "usage: next N M"},
