@@ -37,7 +37,7 @@ function(ring_compressed source result)
 endfunction()
 
 set(ring_man_pages)
-foreach(program IN ITEMS ring-demo ring-removal-demo)
+foreach(program IN ITEMS ring-demo ring-removal-demo ring-lab)
   if(TARGET ${program})
     ring_compressed(${PROJECT_SOURCE_DIR}/man/${program}.1 page)
     list(APPEND ring_man_pages ${page})
