@@ -224,18 +224,17 @@ void Lab::releaseAll() {
 // the heap refuse one, those made are released and the lab holds none.
 void Lab::build(const std::vector<int> &values) {
   made_.reserve(kMostValues);
-  try {
-    for (const int value : values) {
-      Node *const node = new Node(value);
-      made_.push_back(
-          {node, value, reinterpret_cast<std::uintptr_t>(node), false});
+  for (const int value : values) {
+    Node *const node = new (std::nothrow) Node(value);
+    if (node == nullptr) {
+      releaseAll();
+      std::cerr << "ring-lab: the heap has no room for that ring: the lab "
+                   "holds no nodes now";
+      lineEnd(std::cerr);
+      return;
     }
-  } catch (const std::bad_alloc &) {
-    releaseAll();
-    std::cerr << "ring-lab: the heap has no room for that ring: the lab holds "
-                 "no nodes now";
-    lineEnd(std::cerr);
-    return;
+    made_.push_back(
+        {node, value, reinterpret_cast<std::uintptr_t>(node), false});
   }
   const std::size_t n = made_.size();
   for (std::size_t i = 0; i < n; ++i) {
