@@ -290,7 +290,7 @@ TEST(Lab, ListsEachNodeWithItsLinksByNumberAndWhatWasReleased) {
       "node 3: value 8, at 0x",      ", next 1 (released), prev null\n"};
   std::size_t at = 0;
   for (std::size_t i = 0; i < pieces.size(); ++i) {
-    const std::string &piece = pieces[i];
+    const std::string piece = withLineEnds(pieces[i]);
     const std::size_t found = run.output.find(piece, at);
     ASSERT_NE(found, std::string::npos) << piece << " in\n" << run.output;
     if (i % 2 == 1) {
@@ -300,13 +300,14 @@ TEST(Lab, ListsEachNodeWithItsLinksByNumberAndWhatWasReleased) {
     }
     at = found + piece.size();
   }
-  EXPECT_EQ(run.output.substr(at), "lab> \n");
+  EXPECT_EQ(run.output.substr(at), withLineEnds("lab> \n"));
   EXPECT_EQ(run.errors, "");
 }
 
 TEST(Lab, HelpListsEveryCommand) {
   const Session run = runLab("help\n");
-  const std::size_t start = kStart.size() + std::string("lab> ").size();
+  const std::size_t start =
+      withLineEnds(kStart).size() + std::string("lab> ").size();
   const std::string help = "\n" + run.output.substr(start);
   for (const char *command : {"new V1", "remove N", "next N M", "prev N M",
                               "head N", "print", "nodes", "help", "quit"}) {
