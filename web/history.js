@@ -1,14 +1,17 @@
 // The recorded steps of a run, and the controls that move over them: Back,
 // Forward, a slider, and the arrow keys while one of them has focus. The
 // last step is the program's state now; while it is shown, each new step
-// is shown as it comes. Moving over the steps only shows them: the program
-// runs on, or waits, as it would.
+// is shown as it comes, drawn once a frame however many come in it, and at
+// once when settle() is called. Moving over the steps only shows them: the
+// program runs on, or waits, as it would. drawn(step, live, layout), if
+// given, is called after each drawing.
 import { drawStep } from './ring-drawing.js';
 import { SourceView } from './source-view.js';
 
 export class History {
-  constructor({ picture, controls, narration, printed, source, functions }) {
+  constructor({ picture, controls, narration, printed, source, functions, drawn = null }) {
     this.picture = picture;
+    this.drawn = drawn;
     this.controls = controls;
     this.back = controls.querySelector('[data-go="back"]');
     this.forward = controls.querySelector('[data-go="forward"]');
@@ -20,6 +23,10 @@ export class History {
     this.steps = [];
     this.lines = [];
     this.shown = -1;
+    // The most nodes each batch of nodes came to, by the read it followed.
+    this.sizes = new Map();
+    this.frame = null;
+    this.redraw = false;
     this.back.addEventListener('click', () => this.go(this.shown - 1));
     this.forward.addEventListener('click', () => this.go(this.shown + 1));
     this.slider.addEventListener('input', () => this.go(Number(this.slider.value)));
@@ -38,10 +45,25 @@ export class History {
     const following = this.live;
     const line = step.kind === 'print' ? { number: this.lines.length + 1, text: step.printed } : this.lines.at(-1);
     if (step.kind === 'print') this.lines.push(line);
-    this.steps.push({ ...step, line });
+    // A step that holds no nodes changed none.
+    const nodes = step.nodes ?? this.steps.at(-1)?.nodes ?? [];
+    this.steps.push({ ...step, nodes, line });
+    this.sizes.set(step.batch, Math.max(this.sizes.get(step.batch) ?? 0, nodes.length));
     if (following) {
       this.shown = this.steps.length - 1;
       this.announce = false;
+      this.redraw = true;
+    }
+    this.frame ??= requestAnimationFrame(() => this.settle());
+  }
+
+  // Draws now what is still to be drawn; with no step new to show, only the
+  // controls change.
+  settle() {
+    if (this.frame === null) return;
+    cancelAnimationFrame(this.frame);
+    this.frame = null;
+    if (this.redraw) {
       this.render();
     } else {
       this.updateControls();
@@ -85,17 +107,23 @@ export class History {
   }
 
   render() {
+    if (this.frame !== null) {
+      cancelAnimationFrame(this.frame);
+      this.frame = null;
+    }
+    this.redraw = false;
     this.updateControls();
     const step = this.steps[this.shown];
     if (!step) {
       this.narration.textContent = 'The program has not made a node yet.';
       return;
     }
-    drawStep(this.picture, step, this.shown, this.steps.at(-1).nodes.length);
+    const layout = drawStep(this.picture, step, this.shown, this.sizes.get(step.batch));
     // Announced only when a person moves; a run's own steps are too many.
     this.narration.setAttribute('aria-live', this.announce ? 'polite' : 'off');
     this.narration.textContent = step.text ?? '';
     this.printed.textContent = step.line ? `Output line ${step.line.number}: ${step.line.text}` : 'Nothing printed yet.';
     this.source.show(step.at);
+    this.drawn?.(step, this.live, layout);
   }
 }

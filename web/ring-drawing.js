@@ -6,9 +6,16 @@
 import { hex } from './trace.js';
 
 const SVG = 'http://www.w3.org/2000/svg';
-const RING = 140;
-const OFF = 214;
 const RADIUS = 30;
+
+// The ring's radius, the radius off it, and half the picture's side, for
+// slots places: a larger ring keeps its neighbours SPACING apart.
+const SPACING = 84;
+const LEAST = 0.6;
+export function geometry(slots) {
+  const ring = Math.max(140, (slots * SPACING) / (2 * Math.PI));
+  return { ring, off: ring + 74, half: ring + 115 };
+}
 
 function element(name, attributes = {}, parent = null) {
   const made = document.createElementNS(SVG, name);
@@ -99,13 +106,13 @@ function controlPoint(from, to, bend) {
 // Between two places on the ring that are not neighbours, the curve passes
 // inside the ring: prev's middle no further out than the nodes' inner
 // edges, next's further in.
-function aroundBend(from, to, kind) {
+function aroundBend(from, to, kind, ring) {
   const dx = to.x - from.x;
   const dy = to.y - from.y;
   const length = Math.hypot(dx, dy) || 1;
   const middle = { x: (from.x + to.x) / 2, y: (from.y + to.y) / 2 };
   const out = Math.hypot(middle.x, middle.y);
-  const apex = Math.min(out, RING - 1.5 * RADIUS) - (kind === 'next' ? 36 : 0);
+  const apex = Math.min(out, ring - 1.5 * RADIUS) - (kind === 'next' ? 36 : 0);
   const outward = dy * middle.x - dx * middle.y >= 0 ? 1 : -1;
   return (2 * outward * (apex - out)) / length;
 }
@@ -128,8 +135,8 @@ function clear(from, control, to, others) {
 
 // The path of a link: the first bend that passes clear of the other nodes
 // and of every curve already drawn between the same two nodes.
-function curve(from, to, kind, { around, others, used }) {
-  const candidates = around ? [aroundBend(from, to, kind), ...BENDS[kind]] : BENDS[kind];
+function curve(from, to, kind, { around, ring, others, used }) {
+  const candidates = around ? [aroundBend(from, to, kind, ring), ...BENDS[kind]] : BENDS[kind];
   const controls = candidates.map((bend) => controlPoint(from, to, bend));
   const apart = (c) => used.every((u) => Math.hypot(c.x - u.x, c.y - u.y) > 16);
   const control =
@@ -197,18 +204,24 @@ function defs(svg) {
 }
 
 // Draws step (as trace.js records it) into svg; total is the number of
-// nodes made over the whole run, so that every node keeps its place.
+// nodes its batch comes to over the whole run, so that every node keeps its
+// place. A ring larger than ten nodes' is drawn no smaller than LEAST of
+// its units to a pixel: svg's parent, its box, is given that least width.
+// Returns half the picture's side and where each node is drawn.
 export function drawStep(svg, step, index, total) {
   svg.replaceChildren();
   defs(svg);
   svg.dataset.step = String(index);
   const slots = Math.max(total, step.nodes.length, 1);
+  const { ring, off, half } = geometry(slots);
+  svg.setAttribute('viewBox', `${-half} ${-half} ${2 * half} ${2 * half}`);
+  if (svg.parentElement) svg.parentElement.style.minWidth = half > geometry(10).half ? `${2 * half * LEAST}px` : '';
   const onRing = linkedTo(step.nodes);
   const places = new Map();
   const angles = new Map();
   step.nodes.forEach((node, i) => {
     const angle = -Math.PI / 2 + (2 * Math.PI * i) / slots;
-    const radius = slots === 1 && onRing(node) && !node.freed ? 0 : node.freed || !onRing(node) ? OFF : RING;
+    const radius = slots === 1 && onRing(node) && !node.freed ? 0 : node.freed || !onRing(node) ? off : ring;
     places.set(node, { x: Math.cos(angle) * radius, y: Math.sin(angle) * radius });
     angles.set(node, angle);
   });
@@ -252,7 +265,7 @@ export function drawStep(svg, step, index, total) {
         const pair = [node.address, target.address].sort().join(' ');
         if (!curves.has(pair)) curves.set(pair, []);
         const others = [...places].filter(([n]) => n !== node && n !== target).map(([, p]) => p);
-        const d = curve(from, end, kind, { around, others, used: curves.get(pair) });
+        const d = curve(from, end, kind, { around, ring, others, used: curves.get(pair) });
         element('path', { d, 'marker-end': `url(#head-${kind})` }, group);
       } else {
         stub(group, from, angles.get(node), kind, to === 0 ? 'null' : hex(to));
@@ -303,4 +316,5 @@ export function drawStep(svg, step, index, total) {
     text(group, hex(node.address), { y: 19, class: 'address' });
   }
   svg.setAttribute('aria-label', `Step ${index + 1}: ${describe(step)}`);
+  return { half, places };
 }

@@ -1,8 +1,8 @@
 // A program's standard input as the page hands it the lines typed, in one
 // of two ways. Each is given run(input), which starts a run of the program
-// with input for its worker, stop(), which ends the run going, and
-// changed(), called whenever what its getters say may have changed; each
-// hears every message the worker sends that is not output (heard).
+// with input for its worker, and changed(), called whenever what its
+// getters say may have changed; each hears every message the worker sends
+// that is not output (heard).
 import { SharedInputWriter } from './input.js';
 
 // Cross-origin isolated, a read waits in the worker on shared memory for
@@ -65,12 +65,12 @@ export class SharedStdin {
 }
 
 // Not isolated, every read past the lines typed so far ends the run, and
-// the next line runs the program again from the start with all of them.
-// Both programs write the same for the same input, so only output beyond
-// what is already shown is new.
+// the next line runs the program again from the start with all of them, in
+// the same worker. The programs write the same for the same input, so only
+// output beyond what is already shown is new.
 export class RerunStdin {
-  constructor({ run, stop, changed }) {
-    Object.assign(this, { run, stop, changed });
+  constructor({ run, changed }) {
+    Object.assign(this, { run, changed });
     this.typed = [];
     this.ended = false;
     this.given = null;
@@ -106,7 +106,6 @@ export class RerunStdin {
       return;
     }
     this.running = false;
-    this.stop();
     if (this.typed.length > this.given.lines || this.ended !== this.given.ended) {
       this.start();
     }

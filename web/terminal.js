@@ -37,6 +37,18 @@ export class Terminal {
     this.edited();
   }
 
+  // A line as if typed and sent with Enter, with no line end in it: the line
+  // being edited, if any, is put back after it.
+  enter(text) {
+    if (this.field.readOnly) {
+      return;
+    }
+    const draft = this.field.value;
+    this.send(`${text}\n`);
+    this.field.value = draft;
+    this.fit();
+  }
+
   // Nothing reads any more: the line can no longer be edited.
   close() {
     this.field.readOnly = true;
@@ -97,7 +109,11 @@ export class Terminal {
     this.screen.classList.toggle('caret-inside', selectionStart !== value.length || selectionEnd !== value.length);
   }
 
+  // Once a frame however many writes come in it: each asks for a layout.
   scroll() {
-    this.screen.scrollTop = this.screen.scrollHeight;
+    this.scrolling ??= requestAnimationFrame(() => {
+      this.scrolling = null;
+      this.screen.scrollTop = this.screen.scrollHeight;
+    });
   }
 }

@@ -3,36 +3,62 @@
 // wasm-opt --instrument-memory made it) and trace.* for every block that
 // operator new hands out and operator delete takes back (trace_heap.cpp).
 // A block is a node once Node's constructor stores into it. Each step is
-// sent as it ends, with what every node holds then.
+// sent as it ends, with what every node holds then, or, where no node
+// changed since the step before, with no nodes: the page takes those of the
+// step before.
 //
 // The table (trace-table.mjs) gives the layout of Node and, for each of the
 // project's functions, its source and the line of each instruction; a
 // statement is found from the browser's own stack, whose wasm frames name
 // the function's index and the module offset of the call.
+//
+// The nodes of a step are those made after the same read as the last node
+// made, in the order made: a program makes a ring while it handles one
+// line, so for ring-lab they are the ring its last new made (or its
+// first), and a node's place among them is the number the lab gives it.
 
 const FRAME = /wasm-function\[(\d+)\]:0x([0-9a-f]+)/;
+const PRINTERS = 'ring/print.cpp';
 
 export function hex(address) {
   return `0x${(address >>> 0).toString(16)}`;
 }
 
 export class Recorder {
-  constructor(table, emit) {
+  // Steps before the index known are counted but not emitted: a run started
+  // again repeats them, and the page has them already.
+  constructor(table, emit, known = 0) {
     this.layout = table.layout;
     this.functions = table.functions;
     this.emit = emit;
+    this.known = known;
     this.fields = new Map([
       [table.layout.value, 'value'],
       [table.layout.next, 'next'],
       [table.layout.prev, 'prev'],
     ]);
-    // Every node made, in the order made; those not yet released.
+    // Every node made, in the order made; those not yet released; those
+    // made after the same read as the last one made, and the reads so far.
     this.nodes = [];
     this.live = [];
+    this.batch = [];
+    this.reads = 0;
+    // The live nodes by address, in address order, for nodeAt.
+    this.sorted = [];
     // Blocks not yet stored into: the first store says whether one is a node.
     this.fresh = [];
+    // No block handed out lies below low: most loads and stores, those of
+    // the stack and of static data, are passed over at once.
+    this.low = Infinity;
     // A store's address, from store_ptr, until its value comes to store_val.
     this.stores = new Map();
+    // By the instrumented load's or store's id: the function it lies in,
+    // and for a store, the statement it belongs to where that is its own.
+    this.loadSites = new Map();
+    this.storeSites = new Map();
+    this.statements = new Map();
+    // Whether a node changed since the nodes were last sent.
+    this.unsent = true;
     this.pending = null;
     this.count = 0;
     this.head = null;
@@ -46,8 +72,8 @@ export class Recorder {
     const same = (_id, value) => value;
     return {
       env: {
-        load_ptr: (_id, _bytes, offset, address) => {
-          this.loaded(address + offset);
+        load_ptr: (id, _bytes, offset, address) => {
+          if (address + offset >= this.low) this.loaded(id, address + offset);
           return address;
         },
         load_val_i32: same,
@@ -55,7 +81,7 @@ export class Recorder {
         load_val_f32: same,
         load_val_f64: same,
         store_ptr: (id, bytes, offset, address) => {
-          this.storing(id, bytes, address + offset);
+          if (address + offset >= this.low) this.storing(id, bytes, address + offset);
           return address;
         },
         store_val_i32: (id, value) => {
@@ -73,6 +99,7 @@ export class Recorder {
         allocated: (address, size) => {
           if (size >= this.layout.size) {
             this.fresh.push({ address, size });
+            this.low = Math.min(this.low, address);
           }
         },
         released: (address) => this.released(address),
@@ -90,6 +117,17 @@ export class Recorder {
       }
     }
     return found;
+  }
+
+  // The function a load or store lies in, the same at every run of it.
+  own(sites, id) {
+    if (!sites.has(id)) sites.set(id, this.frames()[0]?.fn);
+    return this.functions[sites.get(id)];
+  }
+
+  // Whether the step begun last is one the page is given.
+  get emitting() {
+    return this.count >= this.known;
   }
 
   // The innermost frame in one of the project's programs or its library,
@@ -110,13 +148,24 @@ export class Recorder {
     return null;
   }
 
-  nodeAt(address) {
-    for (const node of this.live) {
-      if (address >= node.address && address < node.address + this.layout.size) {
-        return node;
+  // The index in sorted of the first node at address or above it.
+  place(address) {
+    let [from, to] = [0, this.sorted.length];
+    while (from < to) {
+      const middle = (from + to) >> 1;
+      if (this.sorted[middle].address < address) {
+        from = middle + 1;
+      } else {
+        to = middle;
       }
     }
-    return null;
+    return from;
+  }
+
+  nodeAt(address) {
+    const at = this.place(address + 1) - 1;
+    const node = this.sorted[at];
+    return node && address < node.address + this.layout.size ? node : null;
   }
 
   name(node) {
@@ -142,31 +191,41 @@ export class Recorder {
     if (this.pending === null) return;
     const step = this.pending;
     this.pending = null;
+    const index = this.count++;
+    if (index < this.known) return;
     step.head = this.head && !this.head.freed ? this.head.address : null;
-    step.nodes = this.nodes.map(({ address, value, next, prev, freed }) => ({
-      address,
-      value,
-      next,
-      prev,
-      freed,
-    }));
-    this.emit(this.count++, step);
+    step.batch = this.batch[0]?.read ?? 0;
+    if (this.unsent) {
+      step.nodes = this.batch.map(({ address, value, next, prev, freed }) => ({
+        address,
+        value,
+        next,
+        prev,
+        freed,
+      }));
+      this.unsent = false;
+    }
+    this.emit(index, step);
   }
 
-  loaded(address) {
+  // A printer reads the node it walks from in print.cpp's own code, before
+  // any helper walks on from it: so the first load there after a line is of
+  // the head, and a load with print.cpp's frames under it, of the walk.
+  loaded(id, address) {
     const node = this.nodeAt(address);
     if (node === null) return;
-    const field = this.fields.get(address - node.address);
-    const frames = this.frames();
-    // A printer may walk in a helper of another file: any frame of
-    // print.cpp's makes the load the printer's.
-    if (frames.some(({ fn }) => this.functions[fn]?.file === 'ring/print.cpp')) {
-      // The first node a printer reads after a line is the one it walks from.
+    if (this.own(this.loadSites, id)?.file === PRINTERS) {
       if (!this.walked) {
         this.head = node;
         this.walked = true;
       }
-    } else if (this.statement(frames) && field !== 'value') {
+      return;
+    }
+    // Any other load shows only in the links the next step compares.
+    if (this.count + (this.pending ? 1 : 0) < this.known) return;
+    const field = this.fields.get(address - node.address);
+    const frames = this.frames();
+    if (field !== 'value' && !frames.some(({ fn }) => this.functions[fn]?.file === PRINTERS) && this.statement(frames)) {
       this.compared.push(node[field]);
     }
   }
@@ -182,12 +241,16 @@ export class Recorder {
     const [{ address: start }] = this.fresh.splice(block, 1);
     // Only Node's constructor makes a node; any other first store, a block
     // of something else.
-    const frames = this.frames();
-    if (!this.functions[frames[0]?.fn]?.constructor) return;
-    this.begin({ kind: 'made', at: this.statement(frames), changed: { address: start } });
-    const made = { address: start, value: 0, next: 0, prev: 0, freed: false };
+    if (!this.own(this.storeSites, id)?.constructor) return;
+    this.begin({ kind: 'made', changed: { address: start } });
+    if (this.emitting) this.pending.at = this.statement(this.frames());
+    this.unsent = true;
+    const made = { address: start, value: 0, next: 0, prev: 0, freed: false, read: this.reads };
     this.nodes.push(made);
     this.live.push(made);
+    this.sorted.splice(this.place(start), 0, made);
+    if (this.batch[0]?.read !== this.reads) this.batch = [];
+    this.batch.push(made);
     this.stores.set(id, { node: made, address, bytes });
   }
 
@@ -199,20 +262,32 @@ export class Recorder {
     const words = bytes === 8 ? [low, high] : [low];
     words.forEach((word, i) => {
       const field = this.fields.get(address + 4 * i - node.address);
-      if (field) this.write(node, field, bytes < 4 ? word & ((1 << (8 * bytes)) - 1) : word);
+      if (field) this.write(id, node, field, bytes < 4 ? word & ((1 << (8 * bytes)) - 1) : word);
     });
   }
 
-  write(node, field, word) {
-    const value = field === 'value' ? word | 0 : word >>> 0;
+  // A store whose own function is one of the project's is that function's
+  // statement at that place, whoever called it.
+  storeStatement(id) {
+    if (this.statements.has(id)) return this.statements.get(id);
     const frames = this.frames();
-    const inConstructor = this.functions[frames[0]?.fn]?.constructor;
+    const at = this.statement(frames);
+    if (at && at.fn === frames[0]?.fn) this.statements.set(id, at);
+    return at;
+  }
+
+  write(id, node, field, word) {
+    const value = field === 'value' ? word | 0 : word >>> 0;
+    const inConstructor = this.own(this.storeSites, id)?.constructor;
     if (inConstructor && this.pending?.kind === 'made' && this.pending.changed.address === node.address) {
+      this.unsent = true;
       node[field] = value;
       this.pending.text = `new node ${node.value} at ${hex(node.address)}, next ${this.target(node.next)}, prev ${this.target(node.prev)}`;
       return;
     }
-    this.begin({ kind: 'store', at: this.statement(frames), changed: { address: node.address, field } });
+    this.begin({ kind: 'store', changed: { address: node.address, field } });
+    if (this.emitting) this.pending.at = this.storeStatement(id);
+    this.unsent = true;
     node[field] = value;
     this.pending.text =
       field === 'value'
@@ -226,30 +301,31 @@ export class Recorder {
     if (!node) return;
     this.begin({
       kind: 'released',
-      at: this.statement(this.frames()),
       changed: { address },
       text: `${this.name(node)} released: its memory is the allocator's again`,
     });
+    if (this.emitting) this.pending.at = this.statement(this.frames());
+    this.unsent = true;
     node.freed = true;
     this.live = this.live.filter((n) => n !== node);
+    this.sorted.splice(this.sorted.indexOf(node), 1);
   }
 
   printed(bytes) {
     const text = new TextDecoder().decode(bytes);
-    const at = this.statement(this.frames());
+    let at;
     for (const line of text.split('\n')) {
       if (line === '') continue;
-      this.begin({ kind: 'print', at, printed: line, text: `prints "${line.trimEnd()}"`, compared: this.compared });
+      this.begin({ kind: 'print', printed: line, text: `prints "${line.trimEnd()}"`, compared: this.compared });
+      if (this.emitting) this.pending.at = at ??= this.statement(this.frames());
       this.walked = false;
     }
   }
 
   read(bytes) {
     const text = new TextDecoder().decode(bytes);
-    this.begin({
-      kind: 'read',
-      at: this.statement(this.frames()),
-      text: `reads ${JSON.stringify(text)} from standard input`,
-    });
+    this.begin({ kind: 'read', text: `reads ${JSON.stringify(text)} from standard input` });
+    if (this.emitting) this.pending.at = this.statement(this.frames());
+    this.reads += 1;
   }
 }

@@ -97,8 +97,8 @@ function output(stream) {
 
 // A traced program's steps go to the page as each ends; each line it writes
 // and each read it makes is a step of its own.
-function traced(table, input, stdout) {
-  const recorder = new Recorder(table, (index, step) => postMessage({ type: 'trace', index, step }));
+function traced(table, known, input, stdout) {
+  const recorder = new Recorder(table, (index, step) => postMessage({ type: 'trace', index, step }), known);
   const read = input.fd_read.bind(input);
   input.fd_read = (size) => {
     // The steps so far are shown while the read waits.
@@ -115,10 +115,11 @@ function traced(table, input, stdout) {
   return recorder;
 }
 
-function run({ name, module, shared, typed, ended, table }) {
+// known is how many steps the page has from the runs before this one.
+function run({ name, module, shared, typed, ended, table, known }) {
   const input = shared ? new SharedInput(shared) : new TypedLines(typed, ended);
   const stdout = output('stdout');
-  const recorder = table ? traced(table, input, stdout) : null;
+  const recorder = table ? traced(table, known, input, stdout) : null;
   const shim = new WASI([name], [], [input, stdout, output('stderr')], { debug: false });
   let instance;
   try {

@@ -15,12 +15,15 @@ import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 import { serve } from '../../web/serve.mjs';
-import { open, PAUSE, PROMPT, waitAtPrompt } from './chromium.mjs';
+import { LAB_PROMPT, open, PAUSE, PROMPT, waitAtPrompt } from './chromium.mjs';
 const demoOutput = readFileSync(join(process.env.RING_TRANSCRIPTS, 'ring-demo.expected'), 'utf8');
 const removalOutput = readFileSync(process.env.RING_REMOVAL_TRANSCRIPT, 'utf8');
+// The lab's output when its input ends at its first prompt.
+const labOutput = 'printRingForward(): 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, \nprintRingReverse(): 0, 9, 8, 7, 6, 5, 4, 3, 2, 1, \nlab> \n';
 const PROGRAMS = [
   { name: 'ring-demo', query: '', output: demoOutput, prompt: PROMPT },
   { name: 'ring-removal-demo', query: '?program=ring-removal-demo', output: removalOutput, prompt: PAUSE },
+  { name: 'ring-lab', query: '?program=ring-lab', output: labOutput, prompt: LAB_PROMPT },
 ];
 // Two WebAssembly modules of a few bytes: one that imports env.f, one whose
 // _start runs into unreachable.
@@ -198,6 +201,7 @@ for (const isolation of [true, false]) {
       { program: PROGRAMS[0], keys: ['3', 'Control+D', 'Control+D'], echoes: ['3'] },
       { program: PROGRAMS[1], keys: ['Control+D'], echoes: [''] },
       { program: PROGRAMS[1], keys: ['k', 'Enter', 'Control+D'], echoes: ['k\n'] },
+      { program: PROGRAMS[2], keys: ['Control+D'], echoes: [''] },
     ];
     for (const { program, keys, echoes } of endings) {
       test(`${program.name}: ${keys.join(' ')} at the first prompt, and the run goes on to its end`, async () => {
@@ -241,9 +245,10 @@ for (const isolation of [true, false]) {
       assert.equal(await focused(), 'answer');
       await page.keyboard.press('Shift+Tab');
       assert.equal(await focused(), 'line');
-      await page.keyboard.press('Shift+Tab');
-      await page.keyboard.press('Shift+Tab');
-      assert.equal(await focused(), 'ring-demo');
+      for (const link of ['ring-lab', 'ring-removal-demo', 'ring-demo']) {
+        await page.keyboard.press('Shift+Tab');
+        assert.equal(await focused(), link);
+      }
       assert.equal(await transcript(page), before);
       assert.equal(await state(page), 'waiting');
       await page.keyboard.press('Enter');

@@ -12,6 +12,7 @@ const { chromium } = require('playwright-core');
 
 export const PROMPT = 'pick a value for k (ex 3): ';
 export const PAUSE = 'ok (hit any key and enter) ?';
+export const LAB_PROMPT = 'lab> ';
 
 let browser;
 before(async () => {
