@@ -86,8 +86,7 @@ export class LabControls {
   }
 
   nameOf(node, number) {
-    const head = node.address === this.step.head ? ', the head' : '';
-    return `Node ${number}, value ${node.value}${head}: next ${this.linkText(node.next)}, prev ${this.linkText(node.prev)}`;
+    return `Node ${number}, value ${node.value}: next ${this.linkText(node.next)}, prev ${this.linkText(node.prev)}`;
   }
 
   render() {

@@ -180,7 +180,7 @@ export class Recorder {
     return node.freed ? `released ${this.name(node)}` : this.name(node);
   }
 
-  // The links read since the last step are those a printed line compared.
+  // The links read since the last step are those a printed line may compare.
   begin(step) {
     this.flush();
     this.pending = step;
@@ -210,24 +210,24 @@ export class Recorder {
 
   // A printer reads the node it walks from in print.cpp's own code, before
   // any helper walks on from it: so the first load there after a line is of
-  // the head, and a load with print.cpp's frames under it, of the walk.
+  // the head.
   loaded(id, address) {
     const node = this.nodeAt(address);
     if (node === null) return;
-    if (this.own(this.loadSites, id)?.file === PRINTERS) {
+    const own = this.own(this.loadSites, id);
+    if (own?.file === PRINTERS) {
       if (!this.walked) {
         this.head = node;
         this.walked = true;
       }
       return;
     }
-    // Any other load shows only in the links the next step compares.
-    if (this.count + (this.pending ? 1 : 0) < this.known) return;
+    // Any other load of a link shows only in the links the next step
+    // compares, if the page is given it.
     const field = this.fields.get(address - node.address);
-    const frames = this.frames();
-    if (field !== 'value' && !frames.some(({ fn }) => this.functions[fn]?.file === PRINTERS) && this.statement(frames)) {
-      this.compared.push(node[field]);
-    }
+    if (field !== 'next' && field !== 'prev') return;
+    if (this.count + (this.pending ? 1 : 0) < this.known) return;
+    this.compared.push({ fn: this.loadSites.get(id), to: node[field] });
   }
 
   storing(id, bytes, address) {
@@ -311,13 +311,19 @@ export class Recorder {
     this.sorted.splice(this.sorted.indexOf(node), 1);
   }
 
+  // A line compares the links that the function printing it read since
+  // the step before.
   printed(bytes) {
     const text = new TextDecoder().decode(bytes);
     let at;
     for (const line of text.split('\n')) {
       if (line === '') continue;
-      this.begin({ kind: 'print', printed: line, text: `prints "${line.trimEnd()}"`, compared: this.compared });
-      if (this.emitting) this.pending.at = at ??= this.statement(this.frames());
+      const read = this.compared;
+      this.begin({ kind: 'print', printed: line, text: `prints "${line.trimEnd()}"` });
+      if (this.emitting) {
+        at ??= this.statement(this.frames());
+        Object.assign(this.pending, { at, compared: read.filter(({ fn }) => fn === at?.fn).map(({ to }) => to) });
+      }
       this.walked = false;
     }
   }

@@ -1,7 +1,7 @@
-// What both browser tests share: Debian's chromium, headless (CHROMIUM
+// What the browser tests share: Debian's chromium, headless (CHROMIUM
 // names another), launched before a test file's tests and closed after
-// them, and the page opened on it. RING_NPM_DIR says where npm put
-// playwright-core.
+// them, the page opened on it, and what its picture shows. RING_NPM_DIR
+// says where npm put playwright-core.
 import { createRequire } from 'node:module';
 import { join, resolve } from 'node:path';
 import { after, before } from 'node:test';
@@ -53,4 +53,27 @@ export async function waitAtPrompt(page, prompt, count) {
     const shown = document.getElementById('transcript').textContent.split(text).length - 1;
     return state === 'ended' || (state === 'waiting' && shown === times);
   }, [prompt, count]);
+}
+
+// What the picture shows: its step, each node and each link, as its
+// elements' data say.
+export function drawn(page) {
+  return page.evaluate(() => {
+    const svg = document.getElementById('ring');
+    return {
+      step: Number(svg.dataset.step),
+      label: svg.getAttribute('aria-label'),
+      nodes: [...svg.querySelectorAll('[data-address]')].map((node) => ({
+        address: node.dataset.address,
+        value: Number(node.dataset.value),
+        freed: 'freed' in node.dataset,
+        off: node.classList.contains('off'),
+        head: node.classList.contains('head'),
+        compared: node.classList.contains('compared'),
+      })),
+      links: Object.fromEntries(
+        [...svg.querySelectorAll('[data-link]')].map((link) => [`${link.dataset.from} ${link.dataset.link}`, link.dataset.to]),
+      ),
+    };
+  });
 }

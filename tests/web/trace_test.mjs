@@ -13,7 +13,7 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { serve } from '../../web/serve.mjs';
-import { open, PAUSE, PROMPT, waitAtPrompt } from './chromium.mjs';
+import { drawn, open, PAUSE, PROMPT, waitAtPrompt } from './chromium.mjs';
 
 // The page with the test's own programs beside the two.
 const site = mkdtempSync(join(tmpdir(), 'ring-web-'));
@@ -21,29 +21,6 @@ cpSync(process.env.RING_WEB, site, { recursive: true });
 cpSync(process.env.RING_WEB_TEST_PROGRAMS, site, { recursive: true });
 
 after(() => rmSync(site, { recursive: true, force: true }));
-
-// What the picture shows: its step, each node and each link, as its
-// elements' data say.
-function drawn(page) {
-  return page.evaluate(() => {
-    const svg = document.getElementById('ring');
-    return {
-      step: Number(svg.dataset.step),
-      label: svg.getAttribute('aria-label'),
-      nodes: [...svg.querySelectorAll('[data-address]')].map((node) => ({
-        address: node.dataset.address,
-        value: Number(node.dataset.value),
-        freed: 'freed' in node.dataset,
-        off: node.classList.contains('off'),
-        head: node.classList.contains('head'),
-        compared: node.classList.contains('compared'),
-      })),
-      links: Object.fromEntries(
-        [...svg.querySelectorAll('[data-link]')].map((link) => [`${link.dataset.from} ${link.dataset.link}`, link.dataset.to]),
-      ),
-    };
-  });
-}
 
 const narration = (page) => page.locator('#narration').textContent();
 const marked = (page) => page.locator('#source [aria-current="step"]').textContent();
