@@ -357,6 +357,8 @@ describe('served cross-origin isolated, one mode is enough', () => {
         const { page, close } = await open(server, program.query, { context: { colorScheme } });
         await waitAtPrompt(page, program.prompt, 1);
         await page.keyboard.type('typed');
+        // The lab's form of what can be done to a node, open.
+        if (program.name === 'ring-lab') await page.getByRole('button', { name: /^Node 0, / }).click();
         const { problems, page: luminance } = await page.evaluate(contrastProblems);
         assert.deepEqual(problems, [], program.name);
         assert.ok(colorScheme === 'dark' ? luminance < 0.05 : luminance > 0.8, `page luminance ${luminance}`);
@@ -364,6 +366,103 @@ describe('served cross-origin isolated, one mode is enough', () => {
       }
     });
   }
+
+  test('ring-lab by keyboard: its nodes one stop for Tab, the arrows among them, Enter opens a node\'s form, Escape goes back, a command sent, and Tab goes on past them', async () => {
+    const { page, problems, close } = await open(server, '?program=ring-lab');
+    await waitAtPrompt(page, LAB_PROMPT, 1);
+    const focused = () => page.evaluate(() => {
+      const at = document.activeElement;
+      return at.getAttribute('aria-label')?.replace(/:.*/, '') ?? (at.id || at.textContent);
+    });
+    await page.keyboard.press('Tab');
+    assert.equal(await focused(), 'permalink');
+    await page.keyboard.press('Tab');
+    assert.equal(await focused(), 'Node 0, value 0');
+    // Focus is seen: the outline of :focus-visible.
+    assert.equal(await page.evaluate(() => getComputedStyle(document.activeElement).outlineStyle), 'solid');
+    for (const [key, node] of [['ArrowRight', 1], ['ArrowLeft', 0], ['ArrowLeft', 9], ['Home', 0], ['End', 9]]) {
+      await page.keyboard.press(key);
+      assert.equal(await focused(), `Node ${node}, value ${node}`, key);
+    }
+    await page.keyboard.press('Enter');
+    assert.equal(await focused(), 'Remove node 9');
+    assert.equal(await page.locator('#node-menu legend').textContent(), 'Node 9, value 9');
+    await page.keyboard.press('Escape');
+    assert.equal(await focused(), 'Node 9, value 9');
+    assert.equal(await page.locator('#node-menu').isHidden(), true);
+    // Past the nodes in one Tab, and back to the one last chosen.
+    await page.keyboard.press('Home');
+    await page.keyboard.press('Tab');
+    assert.equal(await focused(), 'values');
+    await page.keyboard.press('Shift+Tab');
+    assert.equal(await focused(), 'Node 0, value 0');
+    await page.keyboard.press('End');
+
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('Tab');
+    assert.equal(await focused(), 'next-to');
+    await page.locator('#next-to').selectOption('null');
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('Enter');
+    await waitAtPrompt(page, LAB_PROMPT, 2);
+    assert.equal(await focused(), 'Node 9, value 9');
+    await page.keyboard.press('Tab');
+    await page.keyboard.type('3 4');
+    await page.keyboard.press('Enter');
+    await waitAtPrompt(page, LAB_PROMPT, 3);
+    assert.match(await transcript(page), /\nlab> next 9 null\nlab: [^\n]+\nlab> new 3 4\nlab: [^\n]+\nlab> $/);
+    for (const expected of ['New ring', 'Back']) {
+      await page.keyboard.press('Tab');
+      assert.equal(await focused(), expected);
+    }
+    assert.deepEqual(problems, []);
+    await close();
+  });
+
+  test('ring-lab on a touch screen 390 px wide: every control 44 px or more, the nodes\' apart, for 10 nodes and for 64, and a node removed by taps', async () => {
+    const { page, problems, close } = await open(server, '?program=ring-lab', { context: PHONE });
+    await waitAtPrompt(page, LAB_PROMPT, 1);
+    // Each box of the controls given, and where two of them overlap.
+    const small = (selector) => page.evaluate((chosen) => {
+      const found = [];
+      const boxes = [...document.querySelectorAll(chosen)].filter((e) => e.checkVisibility()).map((e) => [e, e.getBoundingClientRect()]);
+      for (const [e, box] of boxes) {
+        if (box.width < 44 || box.height < 44) found.push(`${e.getAttribute('aria-label') ?? e.id ?? e.textContent}: ${box.width} x ${box.height}`);
+      }
+      return found;
+    }, selector);
+    // The nodes' buttons are round: two overlap where their centres are
+    // nearer than their radii together.
+    const overlapping = () => page.evaluate(() => {
+      const round = [...document.querySelectorAll('.node-button')].map((e) => {
+        const { left, top, width } = e.getBoundingClientRect();
+        return { x: left + width / 2, y: top + width / 2, r: width / 2, name: e.getAttribute('aria-label').replace(/:.*/, '') };
+      });
+      return round.flatMap((a, i) => round.slice(i + 1)
+        .filter((b) => Math.hypot(a.x - b.x, a.y - b.y) < a.r + b.r).map((b) => `${a.name} and ${b.name}`));
+    });
+    const controls = 'a[href], button, select, input';
+    assert.deepEqual(await small(controls), []);
+    assert.deepEqual(await overlapping(), []);
+    await page.getByRole('button', { name: /^Node 0, / }).tap();
+    assert.deepEqual(await small(controls), []);
+    await page.getByRole('button', { name: 'Remove node 0' }).tap();
+    await waitAtPrompt(page, PAUSE, 1);
+    assert.deepEqual(await small(controls), []);
+    await page.locator('#answer').tap();
+    await waitAtPrompt(page, LAB_PROMPT, 2);
+    await page.locator('#values').tap();
+    await page.keyboard.insertText(Array.from({ length: 64 }, (_, i) => i).join(' '));
+    await page.getByRole('button', { name: 'New ring' }).tap();
+    await waitAtPrompt(page, LAB_PROMPT, 3);
+    assert.equal(await page.locator('.node-button').count(), 64);
+    assert.deepEqual(await small('.node-button'), []);
+    assert.deepEqual(await overlapping(), []);
+    assert.equal(await page.evaluate(() => document.documentElement.scrollWidth), 390);
+    assert.match(await transcript(page), /^[^]*lab> remove 0\n[^]*\?y\nlab> new 0 1 2 [^\n]* 63\nlab: a new ring of 64 nodes, head node 0\nlab> $/);
+    assert.deepEqual(problems, []);
+    await close();
+  });
 
   test('the cursor blinks only while the program runs and motion is welcome', async () => {
     const blinks = (page) => page.evaluate(() => getComputedStyle(document.getElementById('cursor')).animationName !== 'none');
