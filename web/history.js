@@ -45,9 +45,14 @@ export class History {
     const following = this.live;
     const line = step.kind === 'print' ? { number: this.lines.length + 1, text: step.printed } : this.lines.at(-1);
     if (step.kind === 'print') this.lines.push(line);
-    // A step that holds no nodes changed none.
-    const nodes = step.nodes ?? this.steps.at(-1)?.nodes ?? [];
-    this.steps.push({ ...step, nodes, line });
+    // A step that holds no nodes holds the changes to the nodes before.
+    const { changes, ...rest } = step;
+    let nodes = step.nodes ?? this.steps.at(-1)?.nodes ?? [];
+    if (changes) {
+      nodes = [...nodes];
+      for (const [place, node] of changes) nodes[place] = node;
+    }
+    this.steps.push({ ...rest, nodes, line });
     this.sizes.set(step.batch, Math.max(this.sizes.get(step.batch) ?? 0, nodes.length));
     if (following) {
       this.shown = this.steps.length - 1;

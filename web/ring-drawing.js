@@ -206,7 +206,8 @@ function defs(svg) {
 // Draws step (as trace.js records it) into svg; total is the number of
 // nodes its batch comes to over the whole run, so that every node keeps its
 // place. A ring larger than ten nodes' is drawn no smaller than LEAST of
-// its units to a pixel: svg's parent, its box, is given that least width.
+// its units to a pixel: svg's parent, its box, is given that least width,
+// and the box's own parent scrolls.
 // Returns half the picture's side and where each node is drawn.
 export function drawStep(svg, step, index, total) {
   svg.replaceChildren();
@@ -215,7 +216,15 @@ export function drawStep(svg, step, index, total) {
   const slots = Math.max(total, step.nodes.length, 1);
   const { ring, off, half } = geometry(slots);
   svg.setAttribute('viewBox', `${-half} ${-half} ${2 * half} ${2 * half}`);
-  if (svg.parentElement) svg.parentElement.style.minWidth = half > geometry(10).half ? `${2 * half * LEAST}px` : '';
+  const box = svg.parentElement;
+  if (box && box.dataset.side !== String(2 * half)) {
+    box.dataset.side = String(2 * half);
+    box.style.minWidth = half > geometry(10).half ? `${2 * half * LEAST}px` : '';
+    // Grown past what holds it, the picture shows its top middle first,
+    // where the first node is.
+    const frame = box.parentElement;
+    frame.scrollLeft = (frame.scrollWidth - frame.clientWidth) / 2;
+  }
   const onRing = linkedTo(step.nodes);
   const places = new Map();
   const angles = new Map();

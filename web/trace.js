@@ -3,9 +3,9 @@
 // wasm-opt --instrument-memory made it) and trace.* for every block that
 // operator new hands out and operator delete takes back (trace_heap.cpp).
 // A block is a node once Node's constructor stores into it. Each step is
-// sent as it ends, with what every node holds then, or, where no node
-// changed since the step before, with no nodes: the page takes those of the
-// step before.
+// sent as it ends, with what every node holds then: as nodes, all of them,
+// or as changes, [place, node] for each node that changed since the step
+// sent before it, or with neither where none changed.
 //
 // The table (trace-table.mjs) gives the layout of Node and, for each of the
 // project's functions, its source and the line of each instruction; a
@@ -57,8 +57,9 @@ export class Recorder {
     this.loadSites = new Map();
     this.storeSites = new Map();
     this.statements = new Map();
-    // Whether a node changed since the nodes were last sent.
-    this.unsent = true;
+    // The nodes changed since the step sent last, and the nodes it held.
+    this.altered = new Set();
+    this.sent = null;
     this.pending = null;
     this.count = 0;
     this.head = null;
@@ -195,16 +196,14 @@ export class Recorder {
     if (index < this.known) return;
     step.head = this.head && !this.head.freed ? this.head.address : null;
     step.batch = this.batch[0]?.read ?? 0;
-    if (this.unsent) {
-      step.nodes = this.batch.map(({ address, value, next, prev, freed }) => ({
-        address,
-        value,
-        next,
-        prev,
-        freed,
-      }));
-      this.unsent = false;
+    const copy = ({ address, value, next, prev, freed }) => ({ address, value, next, prev, freed });
+    if (this.sent !== this.batch) {
+      step.nodes = this.batch.map(copy);
+    } else if (this.altered.size > 0) {
+      step.changes = [...this.altered].filter((node) => node.read === this.batch[0].read).map((node) => [node.place, copy(node)]);
     }
+    this.sent = this.batch;
+    this.altered.clear();
     this.emit(index, step);
   }
 
@@ -244,12 +243,13 @@ export class Recorder {
     if (!this.own(this.storeSites, id)?.constructor) return;
     this.begin({ kind: 'made', changed: { address: start } });
     if (this.emitting) this.pending.at = this.statement(this.frames());
-    this.unsent = true;
     const made = { address: start, value: 0, next: 0, prev: 0, freed: false, read: this.reads };
+    this.altered.add(made);
     this.nodes.push(made);
     this.live.push(made);
     this.sorted.splice(this.place(start), 0, made);
     if (this.batch[0]?.read !== this.reads) this.batch = [];
+    made.place = this.batch.length;
     this.batch.push(made);
     this.stores.set(id, { node: made, address, bytes });
   }
@@ -280,14 +280,14 @@ export class Recorder {
     const value = field === 'value' ? word | 0 : word >>> 0;
     const inConstructor = this.own(this.storeSites, id)?.constructor;
     if (inConstructor && this.pending?.kind === 'made' && this.pending.changed.address === node.address) {
-      this.unsent = true;
+      this.altered.add(node);
       node[field] = value;
       this.pending.text = `new node ${node.value} at ${hex(node.address)}, next ${this.target(node.next)}, prev ${this.target(node.prev)}`;
       return;
     }
     this.begin({ kind: 'store', changed: { address: node.address, field } });
     if (this.emitting) this.pending.at = this.storeStatement(id);
-    this.unsent = true;
+    this.altered.add(node);
     node[field] = value;
     this.pending.text =
       field === 'value'
@@ -305,7 +305,7 @@ export class Recorder {
       text: `${this.name(node)} released: its memory is the allocator's again`,
     });
     if (this.emitting) this.pending.at = this.statement(this.frames());
-    this.unsent = true;
+    this.altered.add(node);
     node.freed = true;
     this.live = this.live.filter((n) => n !== node);
     this.sorted.splice(this.sorted.indexOf(node), 1);
