@@ -20,10 +20,11 @@ const NOTES = {
 
 export class LabControls {
   // overlay lies over the picture, which drawStep lays out; menu and maker
-  // are the two forms, note says what the controls can do now. enter(line)
+  // are the two forms, note says what the controls can do now, and said, a
+  // live region, says it again when one is used that cannot act. enter(line)
   // types a line. Focus goes to fallback when the control that has it goes.
-  constructor({ overlay, menu, maker, note, fallback }, enter) {
-    Object.assign(this, { overlay, menu, maker, note, fallback, enter });
+  constructor({ overlay, menu, maker, note, said, fallback }, enter) {
+    Object.assign(this, { overlay, menu, maker, note, said, fallback, enter });
     this.buttons = new Map();
     this.step = null;
     this.live = false;
@@ -50,6 +51,8 @@ export class LabControls {
       event.preventDefault();
       if (this.ready) {
         this.enter(['new', ...this.values.value.split(/[\s,]+/).filter((v) => v !== '')].join(' '));
+      } else {
+        this.refuse();
       }
     });
     for (const element of [overlay, maker, note]) element.hidden = false;
@@ -159,8 +162,17 @@ export class LabControls {
     event.preventDefault();
   }
 
+  // A live region announces a text only as it changes.
+  refuse() {
+    this.said.textContent = '';
+    this.said.textContent = this.note.textContent;
+  }
+
   pressed(number) {
-    if (!this.ready) return;
+    if (!this.ready) {
+      this.refuse();
+      return;
+    }
     if (this.open === number) {
       this.closeMenu(true);
     } else {

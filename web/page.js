@@ -221,7 +221,14 @@ async function open() {
   if (program === 'ring-lab') {
     document.querySelector('h1').textContent = 'A ring of your own';
     lab = new LabControls(
-      { overlay: byId('node-buttons'), menu: byId('node-menu'), maker: byId('new-ring'), note: byId('lab-note'), fallback: byId('line') },
+      {
+        overlay: byId('node-buttons'),
+        menu: byId('node-menu'),
+        maker: byId('new-ring'),
+        note: byId('lab-note'),
+        said: byId('lab-said'),
+        fallback: byId('line'),
+      },
       (line) => terminal.enter(line),
     );
   }

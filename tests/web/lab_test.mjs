@@ -151,7 +151,12 @@ for (const isolation of [true, false]) {
       const paused = await transcript(page);
       assert.equal(await nodeButton(page, 0).getAttribute('aria-disabled'), 'true');
       await nodeButton(page, 0).click({ force: true });
+      const why = await page.locator('#lab-note').textContent();
+      assert.match(why, /pause/);
+      assert.equal(await page.locator('#lab-said').textContent(), why);
+      await page.evaluate(() => { document.getElementById('lab-said').textContent = ''; });
       await newRing(page, '8');
+      assert.equal(await page.locator('#lab-said').textContent(), why);
       assert.equal(await page.locator('#node-menu').isHidden(), true);
       assert.equal(await transcript(page), paused);
       await page.click('#answer');
