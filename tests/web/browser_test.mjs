@@ -258,7 +258,7 @@ for (const isolation of [true, false]) {
       await close();
     });
 
-    test('on a touch screen 390 px wide: the prompt and the picture in the first screen, 3 entered by input events', async () => {
+    test('on a touch screen 390 px wide: the prompt and the picture in the first screen, the lab\'s controls only the lab\'s, 3 entered by input events', async () => {
       for (const program of PROGRAMS) {
         const { page, problems, close } = await open(server, program.query, { context: PHONE });
         await waitAtPrompt(page, program.prompt, 1);
@@ -268,6 +268,9 @@ for (const isolation of [true, false]) {
           assert.ok(box.y >= 0 && box.y + box.height <= height, `${program.name}: ${selector} ends at ${box.y + box.height} of ${height}`);
         }
         assert.equal(await page.evaluate(() => document.documentElement.scrollWidth), 390);
+        const labControls = await page.locator('#new-ring, #node-buttons, #node-menu, #lab-note')
+          .evaluateAll((all) => all.filter((element) => element.checkVisibility()).map((element) => element.id));
+        assert.deepEqual(labControls, program.name === 'ring-lab' ? ['node-buttons', 'new-ring', 'lab-note'] : [], program.name);
         if (program.name === 'ring-demo') {
           await page.evaluate(() => document.activeElement.blur());
           await page.tap('#screen');
