@@ -46,18 +46,28 @@ Walk walk(const Picture &picture, const std::vector<int> &link, int from) {
 void lineEnd(std::ostream &out) { out << '\n' << std::flush; }
 
 // A token of the learner's, quoted, with its control characters escaped so
-// that none of them reaches the terminal.
+// that none of them reaches the terminal: C0 and DEL as \xhh, and C1 (in
+// UTF-8, 0xC2 and then 0x80 to 0x9F) as \u00hh. The token is valid UTF-8.
 std::string quoted(std::string_view token) {
   static const char kHex[] = "0123456789abcdef";
+  const auto hex = [](std::string &text, unsigned char byte) {
+    text += kHex[byte >> 4];
+    text += kHex[byte & 0xF];
+  };
   std::string text = "\"";
-  for (const char c : token) {
-    const auto byte = static_cast<unsigned char>(c);
+  for (std::size_t i = 0; i < token.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(token[i]);
+    const auto after =
+        i + 1 < token.size() ? static_cast<unsigned char>(token[i + 1]) : 0;
     if (byte < 0x20 || byte == 0x7F) {
       text += "\\x";
-      text += kHex[byte >> 4];
-      text += kHex[byte & 0xF];
+      hex(text, byte);
+    } else if (byte == 0xC2 && after >= 0x80 && after <= 0x9F) {
+      text += "\\u00";
+      hex(text, after);
+      ++i;
     } else {
-      text += c;
+      text += token[i];
     }
   }
   return text + "\"";
@@ -329,7 +339,7 @@ void Lab::newRing(const std::vector<std::string_view> &args) {
 }
 
 // deleteNode makes its walks from the successor, on the ring as the unlink
-// leaves it; they are judged there first, with the node counted released.
+// leaves it, before it releases the node; they are judged there first.
 void Lab::remove(std::string_view token) {
   int n = kNull;
   if (!nodeNamed(token, true, n)) {
@@ -353,8 +363,6 @@ void Lab::remove(std::string_view token) {
     }
     p.next[before] = after;
     p.prev[after] = before;
-    p.released[n] = true;
-    --p.live;
     if (!walksEnd(p, after, what)) {
       return;
     }

@@ -68,7 +68,7 @@ std::string escaped(std::string_view text) {
   return shown;
 }
 
-// Well-formed UTF-8 holding no ASCII control character but the line end:
+// Well-formed UTF-8 holding no control character but the line end:
 // what the lab writes is, whatever the learner typed.
 bool isCleanText(std::string_view text) {
   std::size_t at = 0;
@@ -109,7 +109,8 @@ bool isCleanText(std::string_view text) {
       }
       code = code << 6U | (byte & 0x3FU);
     }
-    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) ||
+        (code >= 0x80 && code <= 0x9F)) {
       return false;
     }
     at += length;
@@ -860,7 +861,7 @@ private:
   // deleteNode on node n, or on null: what the library refuses changes
   // nothing; what it would remove, the lab refuses where the unlink would
   // write into a released node or a walk from the successor, on the ring
-  // the unlink leaves and with n released, would not end.
+  // the unlink leaves and before n is released, would not end.
   static lab::Outcome removal(int n, State &expected) {
     if (n == kForeign) {
       return lab::Outcome::Refused;
@@ -878,10 +879,10 @@ private:
     State unlinked = expected;
     unlinked.at(t.prev).next = t.next;
     unlinked.at(t.next).prev = t.prev;
-    unlinked.at(n) = {t.node, t.value, true, kNull, kNull};
     if (!walksEnd(unlinked, t.next)) {
       return lab::Outcome::Refused;
     }
+    unlinked.at(n) = {t.node, t.value, true, kNull, kNull};
     if (unlinked.head == n) {
       unlinked.head = t.next;
     }

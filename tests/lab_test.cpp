@@ -134,7 +134,8 @@ const Script kScripts[] = {
     // removed: 4 still links to it.
     {"NothingReadsOrWritesAReleasedNode",
      "new 0 1 2 3 4\nnext 3 0\nprev 0 3\nnext 4 1\nremove 1\ny\n"
-     "head 4\nprint\nnext 4 1\nremove 1\nremove 4\nhead 0\nprint\n",
+     "head 4\nprint\nnext 4 1\nremove 1\nremove 4\nhead 0\nprint\n"
+     "next 3 4\nremove 2\n",
      "lab> lab: a new ring of 5 nodes, head node 0\n"
      "lab> lab: node 3's next is now node 0\n"
      "lab> lab: node 0's prev is now node 3\n"
@@ -146,29 +147,44 @@ const Script kScripts[] = {
      "lab> lab: the head is now node 4\n"
      "lab> lab> lab> lab> lab> lab: the head is now node 0\n"
      "lab> printRingForward(): 0, 2, 3, \nprintRingReverse(): 0, 3, 2, \n"
-     "lab> \n",
+     "lab> lab: node 3's next is now node 4\n"
+     "lab> lab> \n",
      "ring-lab: print refused: printRingForward from node 4 would reach node "
      "1, which deleteNode released\n"
      "ring-lab: node 1 was released by deleteNode\n"
      "ring-lab: node 1 was released by deleteNode\n"
      "ring-lab: remove 4 refused: the unlink would write into node 1, which "
-     "deleteNode released\n"},
-    // deleteNode's walks are judged on the ring as its unlink leaves it,
-    // from the successor, with the removed node gone: 3's next still names
-    // 1 after 1 is unlinked, and 3's removal mends the loop print would
+     "deleteNode released\n"
+     "ring-lab: remove 2 refused: printRingForward from node 3 would reach "
+     "node 1, which deleteNode released\n"},
+    // deleteNode's walks are judged from the successor on the ring as its
+    // unlink leaves it: removing node 3 mends the loop that print would
     // circle.
     {"TheWalksAreJudgedAfterTheUnlink",
-     "new 1 2 3 4\nnext 3 1\nremove 1\nprint\nremove 3\n",
+     "new 1 2 3 4\nnext 3 1\nprint\nremove 3\n",
      "lab> lab: a new ring of 4 nodes, head node 0\n"
      "lab> lab: node 3's next is now node 1\n"
-     "lab> lab> lab> deleteNote() deleting node with value = 4\n"
+     "lab> lab> deleteNote() deleting node with value = 4\n"
      "deleteNote() returning next node with value = 2\n"
      "printRingForward(): 2, 3, \nprintRingReverse(): 2, 3, \n"
      "ok (hit any key and enter) ?lab> \n",
-     "ring-lab: remove 1 refused: printRingForward from node 2 would reach "
-     "node 1, which deleteNode released\n"
      "ring-lab: print refused: printRingForward from node 0 would never end: "
      "it circles without coming back to node 0\n"},
+    // The removed node is released only once deleteNode has printed: its
+    // walks may pass it, as here where 3's next still names 1, but none
+    // after it may.
+    {"TheRemovedNodeIsWalkedBeforeItIsReleasedAndNeverAfter",
+     "new 1 2 3 4\nnext 3 1\nremove 1\ny\nprint\nremove 3\n",
+     "lab> lab: a new ring of 4 nodes, head node 0\n"
+     "lab> lab: node 3's next is now node 1\n"
+     "lab> deleteNote() deleting node with value = 2\n"
+     "deleteNote() returning next node with value = 3\n"
+     "printRingForward(): 3, 4, 2, \nprintRingReverse(): 3, 1, 4, \n"
+     "ok (hit any key and enter) ?lab> lab> lab> \n",
+     "ring-lab: print refused: printRingForward from node 0 would reach node "
+     "1, which deleteNode released\n"
+     "ring-lab: remove 3 refused: the unlink would write into node 1, which "
+     "deleteNode released\n"},
     {"SixtyFourValuesMakeARing", "new" + repeated(" 1", 64) + "\nremove 63\n",
      "lab> lab: a new ring of 64 nodes, head node 0\n"
      "lab> deleteNote() deleting node with value = 1\n"
@@ -221,6 +237,10 @@ const BadLine kBadLines[] = {
     {"CommandInAnotherCase", "PRINT", "unknown command \"PRINT\""},
     {"ControlCharactersShownEscaped", "\x1b[2J",
      R"(unknown command "\x1b[2J")"},
+    {"C1ControlsShownEscaped",
+     "x\xC2\x9B"
+     "2J\xC2\xA0",
+     "unknown command \"x\\u009b2J\xC2\xA0\""},
     {"MissingArgument", "remove", "usage: remove N"},
     {"ExtraArgument", "print now", "usage: print"},
     {"ExtraLinkArgument", "next 1 2 3", "usage: next N M"},
