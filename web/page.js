@@ -97,6 +97,8 @@ function permalink() {
   byId('permalink').href = `?${link}`;
 }
 
+// Where the lab stands, for its controls: waiting is true once it waits
+// for a line and nothing given is left to type.
 function labStands(waiting) {
   if (phase !== 'running') return 'ended';
   if (waiting && tail.endsWith(LAB_PROMPT)) return 'ready';
@@ -113,7 +115,7 @@ function update() {
     stepToShow = null;
     history.go(step - 1);
   }
-  lab?.stand(settled && phase === 'running' ? labStands(stdin.waiting) : labStands(false));
+  lab?.stand(labStands(settled && stdin.waiting));
   permalink();
   document.body.dataset.state = phase === 'running' && stdin.waiting ? 'waiting' : phase;
   answerButton.disabled = phase !== 'running' || stdin.ended;
