@@ -1,9 +1,11 @@
 # What a user of the programs and the library expects beside them: their
 # man pages, and in each package's share/doc folder the copyright file and
 # the changelog. Then the Debian packages, which dpkg-buildpackage makes
-# from packaging/debian, and the tarball, which CPack makes:
-#   cmake --workflow --preset package    (the .debs, in build/package)
-#   cd build/release && cpack            (the tarball)
+# from packaging/debian, the source package, and the tarball, which CPack
+# makes:
+#   cmake --workflow --preset package           (the .debs, in build/package)
+#   cmake --workflow --preset source-package    (the .dsc, in build/source-package)
+#   cd build/release && cpack                   (the tarball)
 set(ring_packaging_dir ${PROJECT_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${ring_packaging_dir})
 set(ring_debian_dir ${PROJECT_SOURCE_DIR}/packaging/debian)
@@ -115,6 +117,31 @@ if(RING_DPKG_BUILDPACKAGE)
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${ring_debian_dir} ${tree}/debian
     COMMAND ${CMAKE_COMMAND} -E chdir ${tree} ${RING_DPKG_BUILDPACKAGE} -us -uc -b
     COMMENT "Building the Debian packages in ${tree}"
+    VERBATIM)
+endif()
+
+# cmake --build DIR --target dsc: dpkg-source makes the source package of
+# the commit checked out, with packaging/debian as its debian folder, in DIR;
+# what is not committed is left out. git archive gives each file the
+# commit's time and, with tar.umask, modes that no umask changes; tar and
+# cp keep both.
+find_program(RING_GIT git)
+find_program(RING_DPKG_SOURCE dpkg-source)
+if(RING_GIT AND RING_DPKG_SOURCE AND EXISTS ${PROJECT_SOURCE_DIR}/.git)
+  set(name ring-demo-${PROJECT_VERSION})
+  set(source ${PROJECT_BINARY_DIR}/source)
+  add_custom_target(dsc
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${source}
+      ${PROJECT_BINARY_DIR}/ring-demo_${PROJECT_VERSION}.dsc
+      ${PROJECT_BINARY_DIR}/ring-demo_${PROJECT_VERSION}.tar.xz
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${source}
+    COMMAND ${RING_GIT} -C ${PROJECT_SOURCE_DIR} -c tar.umask=0022 archive
+      --prefix=${name}/ --output=${source}/${name}.tar HEAD
+    COMMAND tar -x -p -f ${source}/${name}.tar -C ${source}
+    COMMAND cp -R -p ${source}/${name}/packaging/debian ${source}/${name}/debian
+    COMMAND ${RING_DPKG_SOURCE} -b ${source}/${name}
+    WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
+    COMMENT "Building the source package of the commit checked out in ${PROJECT_BINARY_DIR}"
     VERBATIM)
 endif()
 

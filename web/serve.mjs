@@ -12,6 +12,7 @@ const TYPES = {
   '.js': 'text/javascript; charset=utf-8',
   '.css': 'text/css; charset=utf-8',
   '.svg': 'image/svg+xml',
+  '.json': 'application/json',
   '.wasm': 'application/wasm',
   '.png': 'image/png',
 };
@@ -37,6 +38,11 @@ function refuse(response, status, text) {
 export function serve({ root, port = 8000, isolation = true }) {
   const top = resolve(root);
   const server = createServer(async (request, response) => {
+    if (request.method !== 'GET' && request.method !== 'HEAD') {
+      response.setHeader('Allow', 'GET, HEAD');
+      refuse(response, 405, 'method not allowed: only GET and HEAD are served');
+      return;
+    }
     let file;
     try {
       file = fileFor(top, request.url);

@@ -11,7 +11,8 @@
 # services started with no test's output to hold open. Without it each test
 # program, its output in ctest's pipes, waits about two seconds for the
 # services it started to end, and one that starts as an idle server stops
-# loses its connection. Only a server that start started is stopped.
+# loses its connection. Only a server that start made persistent is stopped.
+
 # Runs the command with what it says in LOG, and stops with problem and
 # that when it fails.
 function(run_logged problem)
@@ -41,10 +42,26 @@ if(NOT ACTION)
   return()
 endif()
 
+# The marker names the prefix whose server start made persistent, and stays
+# until stop has stopped that server: one that start finds was left by a run
+# cut short, and its server is stopped before this run keeps its own.
 set(owned "${STATE_DIR}/wineserver-started")
+function(stop_marked_server)
+  if(EXISTS "${owned}")
+    file(STRINGS "${owned}" prefix LIMIT_COUNT 1)
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E env "WINEPREFIX=${prefix}" "${WINESERVER}" -k
+      INPUT_FILE /dev/null OUTPUT_FILE /dev/null ERROR_FILE /dev/null)
+    file(REMOVE "${owned}")
+  endif()
+endfunction()
+
 if(ACTION STREQUAL "start")
-  file(REMOVE "${owned}")
-  # It fails when a server for the prefix runs already; that one serves.
+  stop_marked_server()
+  # A new prefix's wineboot, and the test programs' listings, leave a server
+  # that ends by itself seconds after its last program. One still there when
+  # the wait runs out is not ours: it serves, and is left running.
+  execute_process(COMMAND "${WINESERVER}" -w TIMEOUT 60
+    INPUT_FILE /dev/null OUTPUT_FILE /dev/null ERROR_FILE /dev/null)
   execute_process(COMMAND "${WINESERVER}" -p
     INPUT_FILE /dev/null OUTPUT_FILE /dev/null ERROR_FILE /dev/null
     RESULT_VARIABLE status)
@@ -52,8 +69,6 @@ if(ACTION STREQUAL "start")
     file(WRITE "${owned}" "$ENV{WINEPREFIX}\n")
   endif()
   run_logged("Wine runs no program in $ENV{WINEPREFIX}" "${WINE}" cmd /c exit)
-elseif(ACTION STREQUAL "stop" AND EXISTS "${owned}")
-  execute_process(COMMAND "${WINESERVER}" -k
-    INPUT_FILE /dev/null OUTPUT_FILE /dev/null ERROR_FILE /dev/null)
-  file(REMOVE "${owned}")
+elseif(ACTION STREQUAL "stop")
+  stop_marked_server()
 endif()

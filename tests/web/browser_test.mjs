@@ -523,3 +523,32 @@ test('serve.mjs answers 400 to a target that is no URL or a path that does not d
     child.kill();
   }
 });
+
+test('serve.mjs names the type of every file the page ships, and answers 405 to a method other than GET or HEAD', async () => {
+  const server = await serve({ root: process.env.RING_WEB, port: 0 });
+  try {
+    const base = `http://127.0.0.1:${server.address().port}`;
+    const ask = (path, method) => fetch(`${base}/${path}`, { method, signal: AbortSignal.timeout(5000) });
+    const root = resolve(process.env.RING_WEB);
+    const shipped = readdirSync(root, { recursive: true, withFileTypes: true })
+      .filter((entry) => entry.isFile())
+      .map((entry) => relative(root, join(entry.path, entry.name)));
+    assert.ok(shipped.some((file) => file.endsWith('.json')), 'the page ships a .json file');
+    for (const file of shipped) {
+      const answer = await ask(file, 'HEAD');
+      assert.equal(answer.status, 200, file);
+      assert.notEqual(answer.headers.get('content-type'), 'application/octet-stream', file);
+      if (file.endsWith('.json')) {
+        assert.equal(answer.headers.get('content-type'), 'application/json', file);
+      }
+    }
+    for (const method of ['POST', 'PUT', 'DELETE', 'PATCH', 'OPTIONS']) {
+      const answer = await ask('index.html', method);
+      assert.equal(answer.status, 405, method);
+      assert.equal(answer.headers.get('allow'), 'GET, HEAD', method);
+      await answer.body?.cancel();
+    }
+  } finally {
+    server.close();
+  }
+});

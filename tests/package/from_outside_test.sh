@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The package as outside projects see it, on every path a user takes:
-# - the static install of a release build, moved: examples/ alone, a CMake
+# - the static install of the build, moved: examples/ alone, a CMake
 #   consumer (with a shared library of its own on the static archive), and
 #   pkg-config;
 # - a shared build, installed and moved: its programs and a consumer still run;
@@ -9,11 +9,12 @@
 # - a clone of this tree embedded with FetchContent, which adds it as a
 #   subdirectory: only the library is built, and its include path holds
 #   nothing else.
-# What the shared library exports is the Exports test's to check.
-#   .ci/check-package [build-dir]
+# What the shared library exports is the Exports test's to check. ctest runs
+# it on the static build that it tests:
+#   from_outside_test.sh BUILD-DIR
 set -euo pipefail
-cd "$(dirname "$0")/.."
-build=${1:-build/release}
+build=$(cd "$1" && pwd)
+cd "$(dirname "$0")/../.."
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

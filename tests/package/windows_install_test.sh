@@ -1,30 +1,21 @@
 #!/usr/bin/env bash
-# The Windows package as a Windows user gets it, cross-built with MinGW-w64
-# and run under Wine, from the build folders of the mingw and mingw-shared
-# presets: each installed, its programs run from bin/ with no path set, and
-# the consumer in tests/package (programs, and a DLL of theirs that takes
-# ring in) built on it through find_package and run. Every program writes
-# CRLF line ends, as a text-mode stream does on Windows. What libring.dll
-# exports is the LibringDll test's to check.
-#   .ci/check-windows-package [static-build-dir [shared-build-dir]]
+# The Windows package of a MinGW-w64 build as a Windows user gets it, run
+# under Wine: installed, its programs run from bin/ with no path set, and the
+# consumer in tests/package (programs, and a DLL of theirs that takes ring
+# in) built on it through find_package and run. Every program writes CRLF
+# line ends, as a text-mode stream does on Windows. What libring.dll exports
+# is the LibringDll test's to check. ctest runs it with the Wine fixture,
+# which sets WINEPREFIX and keeps the server:
+#   windows_install_test.sh BUILD-DIR static|shared WINE OBJDUMP
 set -euo pipefail
-cd "$(dirname "$0")/.."
-static_build=${1:-build/mingw}
-shared_build=${2:-build/mingw-shared}
+build=$(cd "$1" && pwd)
+kind=$2
+wine=$3
+objdump=$4
+cd "$(dirname "$0")/../.."
 toolchain=$PWD/cmake/toolchains/x86_64-w64-mingw32.cmake
-wine=/usr/lib/wine/wine64
 work=$(mktemp -d)
-# Wine as the static build's tests ran it: in the prefix they made, unless
-# WINEPREFIX names one, with one wineserver kept for the whole run, started
-# and stopped as the tests' fixture does it.
-WINEPREFIX=${WINEPREFIX:-$(cd "$static_build" && pwd)/wine-prefix}
-export WINEPREFIX WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES=${WINEDLLOVERRIDES-mscoree,mshtml=}
-wine_server() {
-  cmake -DACTION="$1" -DWINE="$wine" -DWINESERVER=/usr/lib/wine/wineserver \
-    -DSTATE_DIR="$work" -DLOG="$work/wine-$1.log" -P tests/support/wine.cmake
-}
-trap 'wine_server stop; rm -rf "$work"' EXIT
-wine_server start
+trap 'rm -rf "$work"' EXIT
 
 fail() {
   echo "FAILED: $*"
@@ -35,7 +26,7 @@ crlf() { sed 's/$/\r/' "$1"; }
 
 # The names a DLL exports, one a line, sorted.
 exports() {
-  x86_64-w64-mingw32-objdump -p "$1" |
+  "$objdump" -p "$1" |
     sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/s/^\t\[ *[0-9]*\] //p' | sort
 }
 
@@ -80,11 +71,13 @@ consumer() {
     "their DLL (exporting its own function alone) run"
 }
 
-install_and_run "$static_build" static
-test -f "$work/static/lib/libring.a" || fail "not installed: lib/libring.a"
-test ! -e "$work/static/bin/libring.dll" || fail "a DLL beside the static library"
-consumer static
-
-install_and_run "$shared_build" shared libring.dll
-test -f "$work/shared/lib/libring.dll.a" || fail "not installed: lib/libring.dll.a"
-consumer shared
+if [[ $kind == shared ]]; then
+  install_and_run "$build" shared libring.dll
+  test -f "$work/shared/lib/libring.dll.a" || fail "not installed: lib/libring.dll.a"
+  consumer shared
+else
+  install_and_run "$build" static
+  test -f "$work/static/lib/libring.a" || fail "not installed: lib/libring.a"
+  test ! -e "$work/static/bin/libring.dll" || fail "a DLL beside the static library"
+  consumer static
+fi
