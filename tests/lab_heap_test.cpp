@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <cstdlib>
 #include <new>
 #include <sstream>
 #include <string>
@@ -22,6 +21,8 @@ std::size_t nodesToGive = static_cast<std::size_t>(-1);
 } // namespace
 
 // ThreadSanitizer's runtime owns operator new: there the test is skipped.
+// The blocks it gives come from the plain operator new, as the default's do,
+// so that the plain operator delete releases them.
 #ifndef RING_THREAD_SANITIZER
 void *operator new(std::size_t size,
                    const std::nothrow_t & /*unused*/) noexcept {
@@ -29,20 +30,7 @@ void *operator new(std::size_t size,
     return nullptr;
   }
   ++nodesGiven;
-  return std::malloc(size == 0 ? 1 : size);
-}
-
-void operator delete(void *block) noexcept { std::free(block); }
-
-void operator delete(void *block, std::size_t /*unused*/) noexcept {
-  std::free(block);
-}
-
-void *operator new(std::size_t size) {
-  if (void *block = std::malloc(size == 0 ? 1 : size)) {
-    return block;
-  }
-  throw std::bad_alloc();
+  return ::operator new(size);
 }
 #endif
 
