@@ -133,6 +133,12 @@ export class LabControls {
     button.setAttribute('aria-controls', 'node-menu');
     button.addEventListener('click', () => this.pressed(number));
     button.addEventListener('focus', () => this.rove(number));
+    // The number a command names the node by, shown below it; the button's
+    // name says it too.
+    const label = document.createElement('span');
+    label.className = 'node-number';
+    label.textContent = `node ${number}`;
+    button.append(label);
     // In the order of the numbers, which is the order of the arrow keys.
     const after = [...this.buttons.keys()].filter((other) => other > number).sort((a, b) => a - b)[0];
     this.overlay.insertBefore(button, after === undefined ? null : this.buttons.get(after));
