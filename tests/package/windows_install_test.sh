@@ -22,7 +22,9 @@ fail() {
   exit 1
 }
 
-crlf() { sed 's/$/\r/' "$1"; }
+# Each line end as the Windows programs write it; a last line with none,
+# such as a prompt's, stays without.
+crlf() { perl -pe 's/\n/\r\n/' "$1"; }
 
 # The names a DLL exports, one a line, sorted.
 exports() {
