@@ -154,21 +154,25 @@ bool isUtf8(std::string_view text) {
 
 enum class Line { Read, TooLong, End };
 
-// One line without its line end. A longer one than the lab takes is read
-// to its end all the same, so that none of it is taken as another line.
+// One line without its line end, LF or CR LF. A longer one than the lab
+// takes is read to its end all the same, so that none of it is taken as
+// another line.
 Line readLine(std::string &line) {
   line.clear();
   bool tooLong = false;
   std::istream::int_type c = 0;
   while ((c = std::cin.get()) != std::istream::traits_type::eof() &&
          c != '\n') {
-    if (line.size() < kLongestLine) {
+    if (line.size() <= kLongestLine) {
       line.push_back(static_cast<char>(c));
     } else {
       tooLong = true;
     }
   }
-  if (tooLong) {
+  if (!line.empty() && line.back() == '\r') {
+    line.pop_back();
+  }
+  if (tooLong || line.size() > kLongestLine) {
     return Line::TooLong;
   }
   const bool atEnd = c == std::istream::traits_type::eof();
@@ -233,6 +237,8 @@ void Lab::releaseAll() {
 // Nodes numbered 0 to n - 1 in next order, as a well-formed ring. Should
 // the heap refuse one, those made are released and the lab holds none.
 void Lab::build(const std::vector<int> &values) {
+  // Room for the most a ring may have, once, so that no push_back below
+  // asks the heap again.
   made_.reserve(kMostValues);
   for (const int value : values) {
     Node *const node = new (std::nothrow) Node(value);
@@ -275,8 +281,10 @@ Picture Lab::picture() const {
   return p;
 }
 
-// what names the call, for the refusal: "print", "remove 3".
-bool Lab::walksEnd(const Picture &p, int from, const std::string &what) {
+// True where both walks end; otherwise refuses what, which names the call:
+// "print", "remove 3".
+bool Lab::walksEndOrRefuse(const Picture &p, int from,
+                           const std::string &what) {
   const std::string why = whyNotBoth(p, from);
   if (!why.empty()) {
     refuse(what + " refused: " + why);
@@ -363,7 +371,7 @@ void Lab::remove(std::string_view token) {
     }
     p.next[before] = after;
     p.prev[after] = before;
-    if (!walksEnd(p, after, what)) {
+    if (!walksEndOrRefuse(p, after, what)) {
       return;
     }
   }
@@ -402,7 +410,8 @@ void Lab::setHead(std::string_view token) {
 
 // A refused print calls neither printer.
 void Lab::guardedPrint() {
-  if (head_ != nullptr && !walksEnd(picture(), numberOf(head_), "print")) {
+  if (head_ != nullptr &&
+      !walksEndOrRefuse(picture(), numberOf(head_), "print")) {
     return;
   }
   print();

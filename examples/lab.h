@@ -21,7 +21,7 @@ constexpr std::size_t kLongestLine = 4096;
 
 // A node the lab made. Its value and address are kept here too, so that a
 // node that deleteNode released is still listed without reading freed
-// memory.
+// memory; its pointer is only ever compared with the links of live nodes.
 struct Made {
   Node *node;
   int value;
@@ -68,7 +68,8 @@ private:
   void releaseAll();
   void build(const std::vector<int> &values);
   int numberOf(const Node *node) const;
-  bool walksEnd(const Picture &picture, int from, const std::string &what);
+  bool walksEndOrRefuse(const Picture &picture, int from,
+                        const std::string &what);
   bool argumentsAre(const std::vector<std::string_view> &args,
                     std::size_t count, const char *usage);
   bool nodeNamed(std::string_view token, bool nullAllowed, int &number);

@@ -70,9 +70,17 @@ const Script kScripts[] = {
      "printRingReverse(): 0, 9, 8, 7, 6, 5, 4, 3, 2, 1, \n"
      "lab> \n",
      ""},
-    {"SelfLinkGivesBothLastNodeWarnings", "new 1 2 3\nnext 2 2\nremove 2\n",
+    {"SelfNextGivesBothLastNodeWarnings", "new 1 2 3\nnext 2 2\nremove 2\n",
      "lab> lab: a new ring of 3 nodes, head node 0\n"
      "lab> lab: node 2's next is now node 2\n"
+     "lab> deleteNote() WARNING: cannot delete the last node: value 3\n"
+     "deleteNote() WARNING! last node ->next is not same as ->prev. Perhaps "
+     "pointers are corrupt? \n"
+     "lab> \n",
+     ""},
+    {"SelfPrevGivesBothLastNodeWarnings", "new 1 2 3\nprev 2 2\nremove 2\n",
+     "lab> lab: a new ring of 3 nodes, head node 0\n"
+     "lab> lab: node 2's prev is now node 2\n"
      "lab> deleteNote() WARNING: cannot delete the last node: value 3\n"
      "deleteNote() WARNING! last node ->next is not same as ->prev. Perhaps "
      "pointers are corrupt? \n"
@@ -158,18 +166,41 @@ const Script kScripts[] = {
      "ring-lab: remove 2 refused: printRingForward from node 3 would reach "
      "node 1, which deleteNode released\n"},
     // deleteNode's walks are judged from the successor on the ring as its
-    // unlink leaves it: removing node 3 mends the loop that print would
-    // circle.
-    {"TheWalksAreJudgedAfterTheUnlink",
-     "new 1 2 3 4\nnext 3 1\nprint\nremove 3\n",
+    // unlink leaves it: here the unlink points 2's prev at 0, whose prev
+    // is itself, and so makes the walk that would end before it circle.
+    {"TheUnlinkCanMakeAWalkCircle",
+     "new 1 2 3 4\nprev 0 0\nprev 2 3\nremove 1\n",
      "lab> lab: a new ring of 4 nodes, head node 0\n"
-     "lab> lab: node 3's next is now node 1\n"
-     "lab> lab> deleteNote() deleting node with value = 4\n"
-     "deleteNote() returning next node with value = 2\n"
-     "printRingForward(): 2, 3, \nprintRingReverse(): 2, 3, \n"
+     "lab> lab: node 0's prev is now node 0\n"
+     "lab> lab: node 2's prev is now node 3\n"
+     "lab> lab> \n",
+     "ring-lab: remove 1 refused: printRingReverse from node 2 would never "
+     "end: it circles without coming back to node 2\n"},
+    // ... and here it points 0's next back at 2, so that the walk from 2
+    // comes back to it rather than circling 3 and 0.
+    {"TheUnlinkCanEndAWalk", "new 1 2 3 4\nnext 0 3\nprint\nremove 1\n",
+     "lab> lab: a new ring of 4 nodes, head node 0\n"
+     "lab> lab: node 0's next is now node 3\n"
+     "lab> printRingForward(): 1, 4, \nprintRingReverse(): 1, 4, 3, 2, \n"
+     "lab> deleteNote() deleting node with value = 2\n"
+     "deleteNote() returning next node with value = 3\n"
+     "printRingForward(): 3, 4, 1, \nprintRingReverse(): 3, 1, 4, \n"
      "ok (hit any key and enter) ?lab> \n",
-     "ring-lab: print refused: printRingForward from node 0 would never end: "
-     "it circles without coming back to node 0\n"},
+     ""},
+    {"AnUnlinkIntoAReleasedNodeIsRefusedOnThePrevSideToo",
+     "new 0 1 2 3 4\nnext 3 0\nprev 0 3\nprev 4 1\nnext 4 2\nremove 1\ny\n"
+     "remove 4\n",
+     "lab> lab: a new ring of 5 nodes, head node 0\n"
+     "lab> lab: node 3's next is now node 0\n"
+     "lab> lab: node 0's prev is now node 3\n"
+     "lab> lab: node 4's prev is now node 1\n"
+     "lab> lab: node 4's next is now node 2\n"
+     "lab> deleteNote() deleting node with value = 1\n"
+     "deleteNote() returning next node with value = 2\n"
+     "printRingForward(): 2, 3, 0, \nprintRingReverse(): 2, 0, 3, \n"
+     "ok (hit any key and enter) ?lab> lab> \n",
+     "ring-lab: remove 4 refused: the unlink would write into node 1, which "
+     "deleteNode released\n"},
     // The removed node is released only once deleteNode has printed: its
     // walks may pass it, as here where 3's next still names 1, but none
     // after it may.
@@ -198,6 +229,15 @@ const Script kScripts[] = {
      "lab> printRingForward(): -2147483648, 7, 2147483647, \n"
      "printRingReverse(): -2147483648, 2147483647, 7, \n"
      "lab> \n",
+     ""},
+    // Any blank separates words, and a line may end as on Windows.
+    {"AnyBlankSeparatesWordsAndCrLfEndsALine", "new\t5 \v6\f7\r\nprint\r\n",
+     "lab> lab: a new ring of 3 nodes, head node 0\n"
+     "lab> printRingForward(): 5, 6, 7, \nprintRingReverse(): 5, 7, 6, \n"
+     "lab> \n",
+     ""},
+    {"ALineOfTheMostBytesIsTakenWithACrLf",
+     "print" + std::string(4091, ' ') + "\r\n", "lab> " + kStart + "lab> \n",
      ""},
     // A line of exactly the most the lab takes is a command like any other.
     {"ALineOfTheMostBytesIsTaken", "print" + std::string(4091, ' ') + "\n",
@@ -251,6 +291,8 @@ const BadLine kBadLines[] = {
     {"ValueAboveInt", "new 2147483648", "\"2147483648\" is not an int"},
     {"ValueBelowInt", "new -2147483649", "\"-2147483649\" is not an int"},
     {"ValueWithTrailingJunk", "new 12x", "\"12x\" is not an int"},
+    {"ValueWithTwoSigns", "new +-5", "\"+-5\" is not an int"},
+    {"DelShownEscaped", "\x7F", R"(unknown command "\x7f")"},
     {"NodeNotANumber", "remove one", "\"one\" is not a node number or null"},
     {"NodeNegative", "head -1", "\"-1\" is not a node number"},
     {"NodePastTheLast", "remove 4", "there is no node 4: the nodes are 0 to 3"},
@@ -263,6 +305,11 @@ const BadLine kBadLines[] = {
     {"NulByte", std::string("print\0", 6), "a line may hold no NUL byte"},
     {"LoneContinuationByte", "print \x80", "a line must be UTF-8"},
     {"OverlongForm", "new \xC0\xAF", "a line must be UTF-8"},
+    {"OverlongThreeBytes", "new \xE0\x80\x80", "a line must be UTF-8"},
+    {"OverlongFourBytes", "new \xF0\x80\x80\x80", "a line must be UTF-8"},
+    {"LeadBeyondF4", "new \xF5\x80\x80\x80", "a line must be UTF-8"},
+    {"BadThirdByte", "new \xE2\x82\xC0", "a line must be UTF-8"},
+    {"BadFourthByte", "new \xF0\x9F\x98\x20", "a line must be UTF-8"},
     {"Surrogate", "new \xED\xA0\x80", "a line must be UTF-8"},
     {"AboveU10FFFF", "new \xF4\x90\x80\x80", "a line must be UTF-8"},
     {"SequenceCutShort", "new \xE2\x82", "a line must be UTF-8"},

@@ -196,7 +196,15 @@ export class LabControls {
       const options = this.step.nodes.flatMap((other, m) =>
         other.freed ? [] : [new Option(`node ${m} (value ${other.value})`, String(m))]);
       select.replaceChildren(...options, new Option('null', 'null'));
-      select.value = String(this.numberAt(node[kind]) ?? 'null');
+      const link = node[kind];
+      const target = this.numberAt(link);
+      if (link !== 0 && target === null) {
+        // A link the lab cannot name is shown as it is, and is no choice.
+        const current = new Option(this.linkText(link), '');
+        current.disabled = true;
+        select.prepend(current);
+      }
+      select.value = link === 0 ? 'null' : String(target ?? '');
     }
     for (const [other, button] of this.buttons) button.setAttribute('aria-expanded', String(other === number));
     this.menu.hidden = false;
@@ -221,6 +229,10 @@ export class LabControls {
     if (!what || number === null) return;
     if (what === 'close') {
       this.closeMenu(true);
+      return;
+    }
+    if (what !== 'remove' && this.selects[what].value === '') {
+      this.selects[what].focus();
       return;
     }
     const command = what === 'remove' ? `remove ${number}` : `${what} ${number} ${this.selects[what].value}`;

@@ -186,6 +186,27 @@ for (const isolation of [true, false]) {
       await close();
     });
 
+    test('a link to a released node is shown so in its node\'s form, and is set only once a node is chosen', async () => {
+      // Node 4, taken off the ring, still points at node 1 once 1 is removed.
+      const lines = ['new 1 2 3 4 5', 'next 3 0', 'prev 0 3', 'next 4 1', 'remove 1', 'y'];
+      const { page, problems, close } = await open(servers[isolation],
+        `${LAB}&input=${encodeURIComponent(lines.join('\n'))}`);
+      await atPrompt(page, 6);
+      await nodeButton(page, 4).click();
+      const next = page.getByLabel("Node 4's next:");
+      assert.equal(await next.locator('option:checked').textContent(), 'a released node');
+      assert.equal(await next.locator('option:checked').isDisabled(), true);
+      const before = await transcript(page);
+      await page.getByRole('button', { name: 'Set next' }).click();
+      assert.equal(await transcript(page), before);
+      await next.selectOption('null');
+      await page.getByRole('button', { name: 'Set next' }).click();
+      await atPrompt(page, 7);
+      assert.match(await transcript(page), /lab> next 4 null\nlab: node 4's next is now null\nlab> $/);
+      assert.deepEqual(problems, []);
+      await close();
+    });
+
     // What else a link holds: the step shown, and the end of the input.
     for (const { name, done, settled, query } of [
       {
