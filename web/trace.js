@@ -61,6 +61,8 @@ export class Recorder {
     this.altered = new Set();
     this.sent = null;
     this.pending = null;
+    this.pendingHead = null;
+    this.pendingNode = null;
     this.count = 0;
     this.head = null;
     this.walked = false;
@@ -182,9 +184,13 @@ export class Recorder {
   }
 
   // The links read since the last step are those a printed line may compare.
-  begin(step) {
+  // The head is the one walked from by then: a printer's loads come before
+  // the line they make.
+  begin(step, node = null) {
     this.flush();
     this.pending = step;
+    this.pendingHead = this.head;
+    this.pendingNode = node;
     this.compared = [];
   }
 
@@ -194,8 +200,13 @@ export class Recorder {
     this.pending = null;
     const index = this.count++;
     if (index < this.known) return;
-    step.head = this.head && !this.head.freed ? this.head.address : null;
+    const head = this.pendingHead;
+    step.head = head && !head.freed ? head.address : null;
     step.batch = this.batch[0]?.read ?? 0;
+    // The node changed is named by its place, which a node released and one
+    // made later at its address do not share.
+    const node = this.pendingNode;
+    if (step.changed && node) step.changed.place = this.batch.includes(node) ? node.place : -1;
     const copy = ({ address, value, next, prev, freed }) => ({ address, value, next, prev, freed });
     if (this.sent !== this.batch) {
       step.nodes = this.batch.map(copy);
@@ -241,9 +252,9 @@ export class Recorder {
     // Only Node's constructor makes a node; any other first store, a block
     // of something else.
     if (!this.own(this.storeSites, id)?.constructor) return;
-    this.begin({ kind: 'made', changed: { address: start } });
-    if (this.emitting) this.pending.at = this.statement(this.frames());
     const made = { address: start, value: 0, next: 0, prev: 0, freed: false, read: this.reads };
+    this.begin({ kind: 'made', changed: { address: start } }, made);
+    if (this.emitting) this.pending.at = this.statement(this.frames());
     this.altered.add(made);
     this.nodes.push(made);
     this.live.push(made);
@@ -285,7 +296,7 @@ export class Recorder {
       this.pending.text = `new node ${node.value} at ${hex(node.address)}, next ${this.target(node.next)}, prev ${this.target(node.prev)}`;
       return;
     }
-    this.begin({ kind: 'store', changed: { address: node.address, field } });
+    this.begin({ kind: 'store', changed: { address: node.address, field } }, node);
     if (this.emitting) this.pending.at = this.storeStatement(id);
     this.altered.add(node);
     node[field] = value;
@@ -303,7 +314,7 @@ export class Recorder {
       kind: 'released',
       changed: { address },
       text: `${this.name(node)} released: its memory is the allocator's again`,
-    });
+    }, node);
     if (this.emitting) this.pending.at = this.statement(this.frames());
     this.altered.add(node);
     node.freed = true;

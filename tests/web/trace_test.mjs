@@ -187,6 +187,45 @@ for (const isolation of [true, false]) {
       });
     }
 
+    test('a piece sent with Ctrl+D before the program reads is a read of its own', async () => {
+      let release;
+      const held = new Promise((done) => {
+        release = done;
+      });
+      const { page, problems, close } = await open(server, '?program=ring-removal-demo', {
+        prepare: (at) => at.route('**/worker.js', async (route) => {
+          await held;
+          await route.continue();
+        }),
+      });
+      await page.waitForSelector('body[data-state="running"]');
+      await page.locator('#line').focus();
+      await page.keyboard.insertText('ab');
+      await page.keyboard.press('Control+D');
+      await page.keyboard.insertText('c\n');
+      release();
+      await waitAtPrompt(page, PAUSE, 4);
+      const steps = await everyStep(page);
+      assert.deepEqual(steps.filter((step) => step.text.startsWith('reads ')).map((step) => step.text),
+        ['reads "ab" from standard input', 'reads "c\\n" from standard input']);
+      assert.deepEqual(problems, []);
+      await close();
+    });
+
+    test('the removal demo: the head is marked from the step whose line a printer walked from it', async () => {
+      const { page, problems, close } = await open(server, '?program=ring-removal-demo');
+      await waitAtPrompt(page, PAUSE, 1);
+      await page.click('#answer');
+      await waitAtPrompt(page, PAUSE, 2);
+      const steps = await everyStep(page);
+      const heads = steps.map((step) => step.nodes.find((node) => node.head)?.value ?? null);
+      const marked = steps.filter((_, i) => heads[i] !== null && heads[i] !== heads[i - 1])
+        .map((step) => [step.nodes.find((node) => node.head).value, step.text.replace(/:.*/, '')]);
+      assert.deepEqual(marked, [0, 1, 2].map((value) => [value, 'prints "printRingForward()']));
+      assert.deepEqual(problems, []);
+      await close();
+    });
+
     test('ring-demo: the every-k-th step changes no link, and the OOPS line marks the neighbours it compares', async () => {
       const { page, problems, close } = await open(server, '');
       await waitAtPrompt(page, PROMPT, 1);
