@@ -2,7 +2,7 @@
 // that runs it. The traced copy calls env.* for every load and store (as
 // wasm-opt --instrument-memory made it) and trace.* for every block that
 // operator new hands out and operator delete takes back (trace_heap.cpp).
-// A block is a node once Node's constructor stores into it. Each step is
+// Which bytes are a node the program's stores tell (storing). Each step is
 // sent as it ends, with what every node holds then: as nodes, all of them,
 // or as changes, [place, node] for each node that changed since the step
 // sent before it, or with neither where none changed.
@@ -45,8 +45,14 @@ export class Recorder {
     this.reads = 0;
     // The live nodes by address, in address order, for nodeAt.
     this.sorted = [];
-    // Blocks not yet stored into: the first store says whether one is a node.
-    this.fresh = [];
+    // The live blocks that have room for a node, in address order; the
+    // copies being made into them, by the address of the copy, each with
+    // its source and the members copied so far; and where the last load
+    // read and how many bytes, which a store of as many may copy.
+    this.blocks = [];
+    this.copies = new Map();
+    this.loadAddress = 0;
+    this.loadBytes = 0;
     // No block handed out lies below low: most loads and stores, those of
     // the stack and of static data, are passed over at once.
     this.low = Infinity;
@@ -75,8 +81,8 @@ export class Recorder {
     const same = (_id, value) => value;
     return {
       env: {
-        load_ptr: (id, _bytes, offset, address) => {
-          if (address + offset >= this.low) this.loaded(id, address + offset);
+        load_ptr: (id, bytes, offset, address) => {
+          if (address + offset >= this.low) this.loaded(id, bytes, address + offset);
           return address;
         },
         load_val_i32: same,
@@ -84,7 +90,7 @@ export class Recorder {
         load_val_f32: same,
         load_val_f64: same,
         store_ptr: (id, bytes, offset, address) => {
-          if (address + offset >= this.low) this.storing(id, bytes, address + offset);
+          if (address + offset >= this.low) this.storing(id, bytes, address, offset);
           return address;
         },
         store_val_i32: (id, value) => {
@@ -101,7 +107,7 @@ export class Recorder {
       trace: {
         allocated: (address, size) => {
           if (size >= this.layout.size) {
-            this.fresh.push({ address, size });
+            this.blocks.splice(this.blockPlace(address), 0, { address, size });
             this.low = Math.min(this.low, address);
           }
         },
@@ -165,6 +171,25 @@ export class Recorder {
     return from;
   }
 
+  blockPlace(address) {
+    let [from, to] = [0, this.blocks.length];
+    while (from < to) {
+      const middle = (from + to) >> 1;
+      if (this.blocks[middle].address < address) {
+        from = middle + 1;
+      } else {
+        to = middle;
+      }
+    }
+    return from;
+  }
+
+  // The live block that holds a whole node from start on, if any.
+  blockFor(start) {
+    const block = this.blocks[this.blockPlace(start + 1) - 1];
+    return block && start + this.layout.size <= block.address + block.size ? block : null;
+  }
+
   nodeAt(address) {
     const at = this.place(address + 1) - 1;
     const node = this.sorted[at];
@@ -200,6 +225,7 @@ export class Recorder {
     this.pending = null;
     const index = this.count++;
     if (index < this.known) return;
+    delete step.copied;
     const head = this.pendingHead;
     step.head = head && !head.freed ? head.address : null;
     step.batch = this.batch[0]?.read ?? 0;
@@ -221,8 +247,10 @@ export class Recorder {
   // A printer reads the node it walks from in print.cpp's own code, before
   // any helper walks on from it: so the first load there after a line is of
   // the head.
-  loaded(id, address) {
+  loaded(id, bytes, address) {
     const node = this.nodeAt(address);
+    this.loadAddress = address;
+    this.loadBytes = bytes;
     if (node === null) return;
     const own = this.own(this.loadSites, id);
     if (own?.file === PRINTERS) {
@@ -240,20 +268,60 @@ export class Recorder {
     this.compared.push({ fn: this.loadSites.get(id), to: node[field] });
   }
 
-  storing(id, bytes, address) {
+  // A node is made where Node's constructor stores into a block, at its
+  // this, which each of its stores has for base (at the start of a block of
+  // its own, in an array or inside another object alike); or where a store
+  // copies what the load before it read from a node to the same place from
+  // another start, once every member is copied so (stored).
+  storing(id, bytes, base, offset) {
+    const address = base + offset;
     const node = this.nodeAt(address);
     if (node) {
       this.stores.set(id, { node, address, bytes });
       return;
     }
-    const block = this.fresh.findIndex((b) => address >= b.address && address < b.address + b.size);
-    if (block < 0) return;
-    const [{ address: start }] = this.fresh.splice(block, 1);
-    // Only Node's constructor makes a node; any other first store, a block
-    // of something else.
-    if (!this.own(this.storeSites, id)?.constructor) return;
+    if (this.own(this.storeSites, id)?.constructor) {
+      if (this.blockFor(base)) this.stores.set(id, { node: this.make(base), address, bytes });
+      return;
+    }
+    this.stores.set(id, { address, bytes });
+  }
+
+  // The load may come before the store's address or between it and its
+  // value; each of its words may be of another node.
+  copying({ address, bytes }, words) {
+    if (this.loadBytes !== bytes || bytes < 4) return;
+    words.forEach((word, i) => {
+      const node = this.nodeAt(this.loadAddress + 4 * i);
+      const offset = this.loadAddress + 4 * i - node?.address;
+      const field = this.fields.get(offset);
+      if (field && word === (node[field] | 0)) this.copyMember(address + 4 * i - offset, node, field, word);
+    });
+  }
+
+  copyMember(start, node, field, word) {
+    if (!this.blockFor(start)) return;
+    let copy = this.copies.get(start);
+    if (copy?.node !== node) {
+      copy = { node, members: {} };
+      this.copies.set(start, copy);
+    }
+    copy.members[field] = word;
+    const { value, next, prev } = copy.members;
+    if (value === undefined || next === undefined || prev === undefined) return;
+    this.copies.delete(start);
+    const made = this.make(start, `, a copy of ${this.name(node)} at ${hex(node.address)}`);
+    Object.assign(made, { value: value | 0, next: next >>> 0, prev: prev >>> 0 });
+    this.describeMade(made);
+  }
+
+  describeMade(node) {
+    this.pending.text = `new node ${node.value} at ${hex(node.address)}${this.pending.copied}, next ${this.target(node.next)}, prev ${this.target(node.prev)}`;
+  }
+
+  make(start, copied = '') {
     const made = { address: start, value: 0, next: 0, prev: 0, freed: false, read: this.reads };
-    this.begin({ kind: 'made', changed: { address: start } }, made);
+    this.begin({ kind: 'made', changed: { address: start }, copied }, made);
     if (this.emitting) this.pending.at = this.statement(this.frames());
     this.altered.add(made);
     this.nodes.push(made);
@@ -262,7 +330,7 @@ export class Recorder {
     if (this.batch[0]?.read !== this.reads) this.batch = [];
     made.place = this.batch.length;
     this.batch.push(made);
-    this.stores.set(id, { node: made, address, bytes });
+    return made;
   }
 
   stored(id, low, high) {
@@ -271,6 +339,12 @@ export class Recorder {
     this.stores.delete(id);
     const { node, address, bytes } = store;
     const words = bytes === 8 ? [low, high] : [low];
+    if (!node) {
+      this.copying(store, words);
+      this.loadBytes = 0;
+      return;
+    }
+    this.loadBytes = 0;
     words.forEach((word, i) => {
       const field = this.fields.get(address + 4 * i - node.address);
       if (field) this.write(id, node, field, bytes < 4 ? word & ((1 << (8 * bytes)) - 1) : word);
@@ -293,7 +367,7 @@ export class Recorder {
     if (inConstructor && this.pending?.kind === 'made' && this.pending.changed.address === node.address) {
       this.altered.add(node);
       node[field] = value;
-      this.pending.text = `new node ${node.value} at ${hex(node.address)}, next ${this.target(node.next)}, prev ${this.target(node.prev)}`;
+      this.describeMade(node);
       return;
     }
     this.begin({ kind: 'store', changed: { address: node.address, field } }, node);
@@ -306,13 +380,23 @@ export class Recorder {
         : `${this.name(node)}'s ${field} now ${value === 0 ? 'is null' : `points at ${this.target(value)}`}`;
   }
 
+  // Each node the block holds is released, a step each.
   released(address) {
-    this.fresh = this.fresh.filter((b) => b.address !== address);
-    const node = this.live.find((n) => n.address === address);
-    if (!node) return;
+    const at = this.blockPlace(address);
+    const block = this.blocks[at];
+    if (block?.address !== address) return;
+    this.blocks.splice(at, 1);
+    const end = address + block.size;
+    for (const start of this.copies.keys()) {
+      if (start >= address && start < end) this.copies.delete(start);
+    }
+    for (const node of this.live.filter((n) => n.address >= address && n.address < end)) this.release(node);
+  }
+
+  release(node) {
     this.begin({
       kind: 'released',
-      changed: { address },
+      changed: { address: node.address },
       text: `${this.name(node)} released: its memory is the allocator's again`,
     }, node);
     if (this.emitting) this.pending.at = this.statement(this.frames());

@@ -84,6 +84,42 @@ for (const isolation of [true, false]) {
       await close();
     });
 
+    test('nodes made by copy, in an array, inside another object, at a released node\'s address and moved by a vector are each drawn where memory holds them', async () => {
+      const { page, problems, close } = await open(server, '?program=made-nodes');
+      await page.waitForSelector('body[data-state="ended"]');
+      const text = await page.locator('#transcript').textContent();
+      const addresses = text.match(/^at (.*)$/m)[1].split(' ');
+      await backTo(page, 'prints "printRingForward(): 1, 2, 3, 4, 6, 7, 8, 9, 10,"');
+      const picture = await drawn(page);
+      const live = new Map(picture.nodes.filter((node) => !node.freed).map((node) => [node.address, node.value]));
+      assert.deepEqual(addresses.map((address) => live.get(address)), [1, 2, 3, 4, 6, 7, 8, 9, 10]);
+      assert.equal(live.size, addresses.length);
+      addresses.forEach((address, i) => {
+        assert.equal(picture.links[`${address} next`], addresses[(i + 1) % addresses.length], `${address} next`);
+        assert.equal(picture.links[`${address} prev`], addresses.at(i - 1), `${address} prev`);
+      });
+      assert.match(picture.label, /Head 1; in next order 1, 2, 3, 4, 6, 7, 8, 9, 10, and back to the head\./);
+
+      // The copy, before its value is set, holds what the node it copies held.
+      await backTo(page, `new node 1 at ${addresses[1]}, a copy of 1 at ${addresses[0]}, next 1 (${addresses[0]}), prev 1 (${addresses[0]})`);
+      const copied = await drawn(page);
+      assert.deepEqual(copied.links, {
+        [`${addresses[0]} next`]: addresses[0],
+        [`${addresses[0]} prev`]: addresses[0],
+        [`${addresses[1]} next`]: addresses[0],
+        [`${addresses[1]} prev`]: addresses[0],
+      });
+      // Made where 0 was released, 7 alone is the step's change.
+      await page.locator('[data-go="forward"]').focus();
+      while (!(await narration(page)).startsWith('new node 7 ')) await page.keyboard.press('Enter');
+      const reused = await page.locator('#ring g.node.changed').evaluateAll((all) =>
+        all.map((node) => [node.dataset.value, node.dataset.address, 'freed' in node.dataset]));
+      assert.deepEqual(reused, [['7', addresses[5], false]]);
+      assert.ok((await drawn(page)).nodes.some((node) => node.freed && node.value === 0 && node.address === addresses[5]));
+      assert.deepEqual(problems, []);
+      await close();
+    });
+
     test('the removal demo, one pointer at a time: the pause, the half-relinked ring, the release, and back to now', async () => {
       const { page, problems, close } = await open(server, '?program=ring-removal-demo');
       await waitAtPrompt(page, PAUSE, 1);
