@@ -225,7 +225,6 @@ export class Recorder {
     this.pending = null;
     const index = this.count++;
     if (index < this.known) return;
-    delete step.copied;
     const head = this.pendingHead;
     step.head = head && !head.freed ? head.address : null;
     step.batch = this.batch[0]?.read ?? 0;
@@ -310,18 +309,19 @@ export class Recorder {
     const { value, next, prev } = copy.members;
     if (value === undefined || next === undefined || prev === undefined) return;
     this.copies.delete(start);
-    const made = this.make(start, `, a copy of ${this.name(node)} at ${hex(node.address)}`);
-    Object.assign(made, { value: value | 0, next: next >>> 0, prev: prev >>> 0 });
+    const made = this.make(start);
+    Object.assign(made, { value: value | 0, next: next >>> 0, prev: prev >>> 0, source: node });
     this.describeMade(made);
   }
 
   describeMade(node) {
-    this.pending.text = `new node ${node.value} at ${hex(node.address)}${this.pending.copied}, next ${this.target(node.next)}, prev ${this.target(node.prev)}`;
+    const copied = node.source ? `, a copy of the node at ${hex(node.source.address)}` : '';
+    this.pending.text = `new node ${node.value} at ${hex(node.address)}${copied}, next ${this.target(node.next)}, prev ${this.target(node.prev)}`;
   }
 
-  make(start, copied = '') {
+  make(start) {
     const made = { address: start, value: 0, next: 0, prev: 0, freed: false, read: this.reads };
-    this.begin({ kind: 'made', changed: { address: start }, copied }, made);
+    this.begin({ kind: 'made', changed: { address: start } }, made);
     if (this.emitting) this.pending.at = this.statement(this.frames());
     this.altered.add(made);
     this.nodes.push(made);

@@ -101,7 +101,7 @@ for (const isolation of [true, false]) {
       assert.match(picture.label, /Head 1; in next order 1, 2, 3, 4, 6, 7, 8, 9, 10, and back to the head\./);
 
       // The copy, before its value is set, holds what the node it copies held.
-      await backTo(page, `new node 1 at ${addresses[1]}, a copy of 1 at ${addresses[0]}, next 1 (${addresses[0]}), prev 1 (${addresses[0]})`);
+      await backTo(page, `new node 1 at ${addresses[1]}, a copy of the node at ${addresses[0]}, next 1 (${addresses[0]}), prev 1 (${addresses[0]})`);
       const copied = await drawn(page);
       assert.deepEqual(copied.links, {
         [`${addresses[0]} next`]: addresses[0],
