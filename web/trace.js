@@ -53,6 +53,13 @@ export class Recorder {
     this.copies = new Map();
     this.loadAddress = 0;
     this.loadBytes = 0;
+    // Nodes made on the stack, of which only where they lie is known, to be
+    // copied from: the stores of Node's constructors, the last values they
+    // stored (its this among them), and the constructor's store under way.
+    this.constructorStores = new Set(table.constructorStores);
+    this.stackNodes = [];
+    this.spilled = [];
+    this.stackStore = -1;
     // No block handed out lies below low: most loads and stores, those of
     // the stack and of static data, are passed over at once.
     this.low = Infinity;
@@ -82,7 +89,11 @@ export class Recorder {
     return {
       env: {
         load_ptr: (id, bytes, offset, address) => {
-          if (address + offset >= this.low) this.loaded(id, bytes, address + offset);
+          if (address + offset >= this.low) {
+            this.loaded(id, bytes, address + offset);
+          } else if (this.stackNodes.length > 0) {
+            this.loadedBelow(bytes, address + offset);
+          }
           return address;
         },
         load_val_i32: same,
@@ -90,7 +101,11 @@ export class Recorder {
         load_val_f32: same,
         load_val_f64: same,
         store_ptr: (id, bytes, offset, address) => {
-          if (address + offset >= this.low) this.storing(id, bytes, address, offset);
+          if (address + offset >= this.low) {
+            this.storing(id, bytes, address, offset);
+          } else if (this.constructorStores.has(id)) {
+            this.storingBelow(id, address);
+          }
           return address;
         },
         store_val_i32: (id, value) => {
@@ -291,10 +306,10 @@ export class Recorder {
   copying({ address, bytes }, words) {
     if (this.loadBytes !== bytes || bytes < 4) return;
     words.forEach((word, i) => {
-      const node = this.nodeAt(this.loadAddress + 4 * i);
+      const node = this.nodeAt(this.loadAddress + 4 * i) ?? this.stackAt(this.loadAddress + 4 * i);
       const offset = this.loadAddress + 4 * i - node?.address;
       const field = this.fields.get(offset);
-      if (field && word === (node[field] | 0)) this.copyMember(address + 4 * i - offset, node, field, word);
+      if (field && (node.onStack || word === (node[field] | 0))) this.copyMember(address + 4 * i - offset, node, field, word);
     });
   }
 
@@ -315,7 +330,7 @@ export class Recorder {
   }
 
   describeMade(node) {
-    const copied = node.source ? `, a copy of the node at ${hex(node.source.address)}` : '';
+    const copied = node.source ? `, a copy of the node${node.source.onStack ? ' on the stack' : ''} at ${hex(node.source.address)}` : '';
     this.pending.text = `new node ${node.value} at ${hex(node.address)}${copied}, next ${this.target(node.next)}, prev ${this.target(node.prev)}`;
   }
 
@@ -333,7 +348,29 @@ export class Recorder {
     return made;
   }
 
+  // A constructor stores through its this once it has kept it.
+  storingBelow(id, base) {
+    this.stackStore = id;
+    if (!this.spilled.includes(base) || this.stackNodes.some((node) => node.address === base)) return;
+    this.stackNodes = [{ address: base, onStack: true }, ...this.stackNodes.slice(0, 15)];
+  }
+
+  loadedBelow(bytes, address) {
+    if (this.stackAt(address)) {
+      this.loadAddress = address;
+      this.loadBytes = bytes;
+    }
+  }
+
+  stackAt(address) {
+    return this.stackNodes.find((node) => address >= node.address && address < node.address + this.layout.size) ?? null;
+  }
+
   stored(id, low, high) {
+    if (id === this.stackStore) {
+      this.stackStore = -1;
+      this.spilled = [low, ...this.spilled.slice(0, 3)];
+    }
     const store = this.stores.get(id);
     if (!store) return;
     this.stores.delete(id);

@@ -1,8 +1,8 @@
 // Nodes made every way but by new Node(v) at the start of a block of their
 // own, for the page's test, linked into one ring: a copy, two in an array,
 // one inside another object, one at an address a released node had, and
-// three a growing vector moved. Their addresses are printed, in the ring's
-// order, before the ring is.
+// three a growing vector moved, and one copied into it from the stack. Their
+// addresses are printed, in the ring's order, before the ring is.
 #include <ring/ring.h>
 
 #include <iostream>
@@ -32,8 +32,13 @@ int main() {
   for (int value = 8; value <= 10; ++value) {
     moved.emplace_back(value);
   }
-  Node *const ring[] = {first, copy,         &pair[0],  &pair[1], &holder->node,
-                        again, moved.data(), &moved[1], &moved[2]};
+  // Made on the stack and copied into the vector, which emplace_back would
+  // not do.
+  // NOLINTNEXTLINE(modernize-use-emplace)
+  moved.push_back(Node(11));
+  Node *const ring[] = {first,         copy,     &pair[0],     &pair[1],
+                        &holder->node, again,    moved.data(), &moved[1],
+                        &moved[2],     &moved[3]};
   const int count = sizeof ring / sizeof ring[0];
   for (int i = 0; i < count; ++i) {
     ring[i]->next = ring[(i + 1) % count];

@@ -84,21 +84,21 @@ for (const isolation of [true, false]) {
       await close();
     });
 
-    test('nodes made by copy, in an array, inside another object, at a released node\'s address and moved by a vector are each drawn where memory holds them', async () => {
+    test('nodes made by copy, in an array, inside another object, at a released node\'s address, moved by a vector and copied into it from the stack are each drawn where memory holds them', async () => {
       const { page, problems, close } = await open(server, '?program=made-nodes');
       await page.waitForSelector('body[data-state="ended"]');
       const text = await page.locator('#transcript').textContent();
       const addresses = text.match(/^at (.*)$/m)[1].split(' ');
-      await backTo(page, 'prints "printRingForward(): 1, 2, 3, 4, 6, 7, 8, 9, 10,"');
+      await backTo(page, 'prints "printRingForward(): 1, 2, 3, 4, 6, 7, 8, 9, 10, 11,"');
       const picture = await drawn(page);
       const live = new Map(picture.nodes.filter((node) => !node.freed).map((node) => [node.address, node.value]));
-      assert.deepEqual(addresses.map((address) => live.get(address)), [1, 2, 3, 4, 6, 7, 8, 9, 10]);
+      assert.deepEqual(addresses.map((address) => live.get(address)), [1, 2, 3, 4, 6, 7, 8, 9, 10, 11]);
       assert.equal(live.size, addresses.length);
       addresses.forEach((address, i) => {
         assert.equal(picture.links[`${address} next`], addresses[(i + 1) % addresses.length], `${address} next`);
         assert.equal(picture.links[`${address} prev`], addresses.at(i - 1), `${address} prev`);
       });
-      assert.match(picture.label, /Head 1; in next order 1, 2, 3, 4, 6, 7, 8, 9, 10, and back to the head\./);
+      assert.match(picture.label, /Head 1; in next order 1, 2, 3, 4, 6, 7, 8, 9, 10, 11, and back to the head\./);
 
       // The copy, before its value is set, holds what the node it copies held.
       await backTo(page, `new node 1 at ${addresses[1]}, a copy of the node at ${addresses[0]}, next 1 (${addresses[0]}), prev 1 (${addresses[0]})`);
