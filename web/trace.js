@@ -65,10 +65,9 @@ export class Recorder {
     this.low = Infinity;
     // A store's address, from store_ptr, until its value comes to store_val.
     this.stores = new Map();
-    // By the instrumented load's or store's id: the function it lies in,
-    // and for a store, the statement it belongs to where that is its own.
+    // By the instrumented load's id, the function it lies in; by a store's,
+    // the statement it belongs to where that is its own.
     this.loadSites = new Map();
-    this.storeSites = new Map();
     this.statements = new Map();
     // The nodes changed since the step sent last, and the nodes it held.
     this.altered = new Set();
@@ -294,7 +293,7 @@ export class Recorder {
       this.stores.set(id, { node, address, bytes });
       return;
     }
-    if (this.own(this.storeSites, id)?.constructor) {
+    if (this.constructorStores.has(id)) {
       if (this.blockFor(base)) this.stores.set(id, { node: this.make(base), address, bytes });
       return;
     }
@@ -400,7 +399,7 @@ export class Recorder {
 
   write(id, node, field, word) {
     const value = field === 'value' ? word | 0 : word >>> 0;
-    const inConstructor = this.own(this.storeSites, id)?.constructor;
+    const inConstructor = this.constructorStores.has(id);
     if (inConstructor && this.pending?.kind === 'made' && this.pending.changed.address === node.address) {
       this.altered.add(node);
       node[field] = value;
