@@ -253,7 +253,7 @@ export function drawStep(svg, step, index, total) {
     for (const kind of ['next', 'prev']) {
       const to = node[kind];
       const target = byAddress.get(to);
-      const isChanged = changed.address === node.address && changed.field === kind;
+      const isChanged = changed.place === step.nodes.indexOf(node) && changed.field === kind;
       const group = element(
         'g',
         {
@@ -295,7 +295,7 @@ export function drawStep(svg, step, index, total) {
       ? 'released'
       : isHead
         ? 'head'
-        : step.kind === 'made' && changed.address === node.address
+        : step.kind === 'made' && changed.place === step.nodes.indexOf(node)
           ? 'new'
           : !onRing(node)
             ? 'unlinked'
@@ -307,7 +307,7 @@ export function drawStep(svg, step, index, total) {
     if (isHead) classes.push('head');
     if (node.freed) classes.push('freed');
     if (compared.has(node.address)) classes.push('compared');
-    if (changed.address === node.address && !changed.field) classes.push('changed');
+    if (changed.place === step.nodes.indexOf(node) && !changed.field) classes.push('changed');
     const group = element(
       'g',
       {

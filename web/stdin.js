@@ -13,6 +13,9 @@ export class SharedStdin {
     Object.assign(this, { run, changed });
     this.writer = new SharedInputWriter();
     this.queued = new Uint8Array(0);
+    // Where the pieces sent without a line end end, counted from the first
+    // byte sent, until the writer has put them in.
+    this.stops = [];
     this.sent = 0;
     this.waitingAt = -1;
     this.ending = false;
@@ -28,6 +31,7 @@ export class SharedStdin {
     both.set(this.queued);
     both.set(bytes, this.queued.length);
     this.queued = both;
+    if (bytes.length > 0 && bytes.at(-1) !== 10) this.stops.push(this.sent + both.length);
     this.flush();
   }
 
@@ -37,8 +41,9 @@ export class SharedStdin {
   }
 
   flush() {
-    const count = this.writer.write(this.queued);
+    const count = this.writer.write(this.queued, this.stops);
     this.sent += count;
+    this.stops = this.stops.filter((stop) => stop > this.sent);
     this.queued = this.queued.subarray(count);
     if (this.ending && !this.ended && this.queued.length === 0) {
       this.ended = true;

@@ -5,7 +5,8 @@
 // offsets in the module. For each function defined in the project's own files: its source lines and
 // the line of each of its instructions, keyed by the function's index, as a
 // browser names a frame ("wasm-function[N]:0xOFFSET", a module offset). And
-// the layout of Node, from its class.
+// the layout of Node, from its class; and the ids of the stores in Node's
+// constructors, as --instrument-memory numbered them.
 import { execFileSync } from 'node:child_process';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { relative, resolve } from 'node:path';
@@ -53,6 +54,7 @@ function readNames(from, to) {
 // function body lies, and the functions' names.
 let codeStart = 0;
 let imported = 0;
+let storePtr = -1;
 let bodies = [];
 const names = {};
 function readSections(file) {
@@ -73,11 +75,14 @@ function readSections(file) {
       for (; count > 0; --count) {
         let length;
         [length, p] = leb(p);
+        const from = bytes.toString('utf8', p, p + length);
         p += length;
         [length, p] = leb(p);
+        const what = bytes.toString('utf8', p, p + length);
         p += length;
         const kind = bytes[p++];
         if (kind === 0) {
+          if (from === 'env' && what === 'store_ptr') storePtr = imported;
           imported += 1;
           [, p] = leb(p);
         } else if (kind === 1) {
@@ -203,4 +208,24 @@ if (!['size', 'value', 'next', 'prev'].every((key) => Number.isInteger(layout[ke
   throw new Error(`${program}: no class Node with value, next and prev in its debug information`);
 }
 
-writeFileSync(out, JSON.stringify({ layout, functions }));
+// The ids of the stores in Node's constructors, each as the instrumented
+// code calls store_ptr: i32.const id, bytes and offset, local.get of the
+// base, call. A node made on the stack is then seen too, to be copied.
+const constructorStores = [];
+for (const [index, { constructor }] of Object.entries(functions)) {
+  if (!constructor) continue;
+  const [start, end] = bodies[index - imported];
+  for (let at = start; at < end; ++at) {
+    let p = at;
+    const operands = [];
+    for (const opcode of [0x41, 0x41, 0x41, 0x20, 0x10]) {
+      if (bytes[p] !== opcode) break;
+      let operand;
+      [operand, p] = leb(p + 1);
+      operands.push(operand);
+    }
+    if (operands.length === 5 && operands[4] === storePtr) constructorStores.push(operands[0]);
+  }
+}
+
+writeFileSync(out, JSON.stringify({ layout, functions, constructorStores }));

@@ -2,7 +2,7 @@
 // that runs it. The traced copy calls env.* for every load and store (as
 // wasm-opt --instrument-memory made it) and trace.* for every block that
 // operator new hands out and operator delete takes back (trace_heap.cpp).
-// A block is a node once Node's constructor stores into it. Each step is
+// Which bytes are a node the program's stores tell (storing). Each step is
 // sent as it ends, with what every node holds then: as nodes, all of them,
 // or as changes, [place, node] for each node that changed since the step
 // sent before it, or with neither where none changed.
@@ -45,22 +45,36 @@ export class Recorder {
     this.reads = 0;
     // The live nodes by address, in address order, for nodeAt.
     this.sorted = [];
-    // Blocks not yet stored into: the first store says whether one is a node.
-    this.fresh = [];
+    // The live blocks that have room for a node, in address order; the
+    // copies being made into them, by the address of the copy, each with
+    // its source and the members copied so far; and where the last load
+    // read and how many bytes, which a store of as many may copy.
+    this.blocks = [];
+    this.copies = new Map();
+    this.loadAddress = 0;
+    this.loadBytes = 0;
+    // Nodes made on the stack, of which only where they lie is known, to be
+    // copied from: the stores of Node's constructors, the last values they
+    // stored (its this among them), and the constructor's store under way.
+    this.constructorStores = new Set(table.constructorStores);
+    this.stackNodes = [];
+    this.spilled = [];
+    this.stackStore = -1;
     // No block handed out lies below low: most loads and stores, those of
     // the stack and of static data, are passed over at once.
     this.low = Infinity;
     // A store's address, from store_ptr, until its value comes to store_val.
     this.stores = new Map();
-    // By the instrumented load's or store's id: the function it lies in,
-    // and for a store, the statement it belongs to where that is its own.
+    // By the instrumented load's id, the function it lies in; by a store's,
+    // the statement it belongs to where that is its own.
     this.loadSites = new Map();
-    this.storeSites = new Map();
     this.statements = new Map();
     // The nodes changed since the step sent last, and the nodes it held.
     this.altered = new Set();
     this.sent = null;
     this.pending = null;
+    this.pendingHead = null;
+    this.pendingNode = null;
     this.count = 0;
     this.head = null;
     this.walked = false;
@@ -73,8 +87,12 @@ export class Recorder {
     const same = (_id, value) => value;
     return {
       env: {
-        load_ptr: (id, _bytes, offset, address) => {
-          if (address + offset >= this.low) this.loaded(id, address + offset);
+        load_ptr: (id, bytes, offset, address) => {
+          if (address + offset >= this.low) {
+            this.loaded(id, bytes, address + offset);
+          } else if (this.stackNodes.length > 0) {
+            this.loadedBelow(bytes, address + offset);
+          }
           return address;
         },
         load_val_i32: same,
@@ -82,7 +100,11 @@ export class Recorder {
         load_val_f32: same,
         load_val_f64: same,
         store_ptr: (id, bytes, offset, address) => {
-          if (address + offset >= this.low) this.storing(id, bytes, address + offset);
+          if (address + offset >= this.low) {
+            this.storing(id, bytes, address, offset);
+          } else if (this.constructorStores.has(id)) {
+            this.storingBelow(id, address);
+          }
           return address;
         },
         store_val_i32: (id, value) => {
@@ -99,7 +121,7 @@ export class Recorder {
       trace: {
         allocated: (address, size) => {
           if (size >= this.layout.size) {
-            this.fresh.push({ address, size });
+            this.blocks.splice(this.blockPlace(address), 0, { address, size });
             this.low = Math.min(this.low, address);
           }
         },
@@ -163,6 +185,25 @@ export class Recorder {
     return from;
   }
 
+  blockPlace(address) {
+    let [from, to] = [0, this.blocks.length];
+    while (from < to) {
+      const middle = (from + to) >> 1;
+      if (this.blocks[middle].address < address) {
+        from = middle + 1;
+      } else {
+        to = middle;
+      }
+    }
+    return from;
+  }
+
+  // The live block that holds a whole node from start on, if any.
+  blockFor(start) {
+    const block = this.blocks[this.blockPlace(start + 1) - 1];
+    return block && start + this.layout.size <= block.address + block.size ? block : null;
+  }
+
   nodeAt(address) {
     const at = this.place(address + 1) - 1;
     const node = this.sorted[at];
@@ -182,9 +223,13 @@ export class Recorder {
   }
 
   // The links read since the last step are those a printed line may compare.
-  begin(step) {
+  // The head is the one walked from by then: a printer's loads come before
+  // the line they make.
+  begin(step, node = null) {
     this.flush();
     this.pending = step;
+    this.pendingHead = this.head;
+    this.pendingNode = node;
     this.compared = [];
   }
 
@@ -194,8 +239,13 @@ export class Recorder {
     this.pending = null;
     const index = this.count++;
     if (index < this.known) return;
-    step.head = this.head && !this.head.freed ? this.head.address : null;
+    const head = this.pendingHead;
+    step.head = head && !head.freed ? head.address : null;
     step.batch = this.batch[0]?.read ?? 0;
+    // The node changed is named by its place, which a node released and one
+    // made later at its address do not share.
+    const node = this.pendingNode;
+    if (step.changed && node) step.changed.place = this.batch.includes(node) ? node.place : -1;
     const copy = ({ address, value, next, prev, freed }) => ({ address, value, next, prev, freed });
     if (this.sent !== this.batch) {
       step.nodes = this.batch.map(copy);
@@ -210,8 +260,10 @@ export class Recorder {
   // A printer reads the node it walks from in print.cpp's own code, before
   // any helper walks on from it: so the first load there after a line is of
   // the head.
-  loaded(id, address) {
+  loaded(id, bytes, address) {
     const node = this.nodeAt(address);
+    this.loadAddress = address;
+    this.loadBytes = bytes;
     if (node === null) return;
     const own = this.own(this.loadSites, id);
     if (own?.file === PRINTERS) {
@@ -229,21 +281,62 @@ export class Recorder {
     this.compared.push({ fn: this.loadSites.get(id), to: node[field] });
   }
 
-  storing(id, bytes, address) {
+  // A node is made where Node's constructor stores into a block, at its
+  // this, which each of its stores has for base (at the start of a block of
+  // its own, in an array or inside another object alike); or where a store
+  // copies what the load before it read from a node to the same place from
+  // another start, once every member is copied so (stored).
+  storing(id, bytes, base, offset) {
+    const address = base + offset;
     const node = this.nodeAt(address);
     if (node) {
       this.stores.set(id, { node, address, bytes });
       return;
     }
-    const block = this.fresh.findIndex((b) => address >= b.address && address < b.address + b.size);
-    if (block < 0) return;
-    const [{ address: start }] = this.fresh.splice(block, 1);
-    // Only Node's constructor makes a node; any other first store, a block
-    // of something else.
-    if (!this.own(this.storeSites, id)?.constructor) return;
-    this.begin({ kind: 'made', changed: { address: start } });
-    if (this.emitting) this.pending.at = this.statement(this.frames());
+    if (this.constructorStores.has(id)) {
+      if (this.blockFor(base)) this.stores.set(id, { node: this.make(base), address, bytes });
+      return;
+    }
+    this.stores.set(id, { address, bytes });
+  }
+
+  // The load may come before the store's address or between it and its
+  // value; each of its words may be of another node.
+  copying({ address, bytes }, words) {
+    if (this.loadBytes !== bytes || bytes < 4) return;
+    words.forEach((word, i) => {
+      const node = this.nodeAt(this.loadAddress + 4 * i) ?? this.stackAt(this.loadAddress + 4 * i);
+      const offset = this.loadAddress + 4 * i - node?.address;
+      const field = this.fields.get(offset);
+      if (field && (node.onStack || word === (node[field] | 0))) this.copyMember(address + 4 * i - offset, node, field, word);
+    });
+  }
+
+  copyMember(start, node, field, word) {
+    if (!this.blockFor(start)) return;
+    let copy = this.copies.get(start);
+    if (copy?.node !== node) {
+      copy = { node, members: {} };
+      this.copies.set(start, copy);
+    }
+    copy.members[field] = word;
+    const { value, next, prev } = copy.members;
+    if (value === undefined || next === undefined || prev === undefined) return;
+    this.copies.delete(start);
+    const made = this.make(start);
+    Object.assign(made, { value: value | 0, next: next >>> 0, prev: prev >>> 0, source: node });
+    this.describeMade(made);
+  }
+
+  describeMade(node) {
+    const copied = node.source ? `, a copy of the node${node.source.onStack ? ' on the stack' : ''} at ${hex(node.source.address)}` : '';
+    this.pending.text = `new node ${node.value} at ${hex(node.address)}${copied}, next ${this.target(node.next)}, prev ${this.target(node.prev)}`;
+  }
+
+  make(start) {
     const made = { address: start, value: 0, next: 0, prev: 0, freed: false, read: this.reads };
+    this.begin({ kind: 'made', changed: { address: start } }, made);
+    if (this.emitting) this.pending.at = this.statement(this.frames());
     this.altered.add(made);
     this.nodes.push(made);
     this.live.push(made);
@@ -251,15 +344,43 @@ export class Recorder {
     if (this.batch[0]?.read !== this.reads) this.batch = [];
     made.place = this.batch.length;
     this.batch.push(made);
-    this.stores.set(id, { node: made, address, bytes });
+    return made;
+  }
+
+  // A constructor stores through its this once it has kept it.
+  storingBelow(id, base) {
+    this.stackStore = id;
+    if (!this.spilled.includes(base) || this.stackNodes.some((node) => node.address === base)) return;
+    this.stackNodes = [{ address: base, onStack: true }, ...this.stackNodes.slice(0, 15)];
+  }
+
+  loadedBelow(bytes, address) {
+    if (this.stackAt(address)) {
+      this.loadAddress = address;
+      this.loadBytes = bytes;
+    }
+  }
+
+  stackAt(address) {
+    return this.stackNodes.find((node) => address >= node.address && address < node.address + this.layout.size) ?? null;
   }
 
   stored(id, low, high) {
+    if (id === this.stackStore) {
+      this.stackStore = -1;
+      this.spilled = [low, ...this.spilled.slice(0, 3)];
+    }
     const store = this.stores.get(id);
     if (!store) return;
     this.stores.delete(id);
     const { node, address, bytes } = store;
     const words = bytes === 8 ? [low, high] : [low];
+    if (!node) {
+      this.copying(store, words);
+      this.loadBytes = 0;
+      return;
+    }
+    this.loadBytes = 0;
     words.forEach((word, i) => {
       const field = this.fields.get(address + 4 * i - node.address);
       if (field) this.write(id, node, field, bytes < 4 ? word & ((1 << (8 * bytes)) - 1) : word);
@@ -278,14 +399,14 @@ export class Recorder {
 
   write(id, node, field, word) {
     const value = field === 'value' ? word | 0 : word >>> 0;
-    const inConstructor = this.own(this.storeSites, id)?.constructor;
+    const inConstructor = this.constructorStores.has(id);
     if (inConstructor && this.pending?.kind === 'made' && this.pending.changed.address === node.address) {
       this.altered.add(node);
       node[field] = value;
-      this.pending.text = `new node ${node.value} at ${hex(node.address)}, next ${this.target(node.next)}, prev ${this.target(node.prev)}`;
+      this.describeMade(node);
       return;
     }
-    this.begin({ kind: 'store', changed: { address: node.address, field } });
+    this.begin({ kind: 'store', changed: { address: node.address, field } }, node);
     if (this.emitting) this.pending.at = this.storeStatement(id);
     this.altered.add(node);
     node[field] = value;
@@ -295,15 +416,25 @@ export class Recorder {
         : `${this.name(node)}'s ${field} now ${value === 0 ? 'is null' : `points at ${this.target(value)}`}`;
   }
 
+  // Each node the block holds is released, a step each.
   released(address) {
-    this.fresh = this.fresh.filter((b) => b.address !== address);
-    const node = this.live.find((n) => n.address === address);
-    if (!node) return;
+    const at = this.blockPlace(address);
+    const block = this.blocks[at];
+    if (block?.address !== address) return;
+    this.blocks.splice(at, 1);
+    const end = address + block.size;
+    for (const start of this.copies.keys()) {
+      if (start >= address && start < end) this.copies.delete(start);
+    }
+    for (const node of this.live.filter((n) => n.address >= address && n.address < end)) this.release(node);
+  }
+
+  release(node) {
     this.begin({
       kind: 'released',
-      changed: { address },
+      changed: { address: node.address },
       text: `${this.name(node)} released: its memory is the allocator's again`,
-    });
+    }, node);
     if (this.emitting) this.pending.at = this.statement(this.frames());
     this.altered.add(node);
     node.freed = true;

@@ -6,7 +6,7 @@
 // it again with more. Either way a read once input has ended returns no
 // bytes, the end of file.
 import { ConsoleStdout, Fd, WASI, wasi } from './browser_wasi_shim/index.js';
-import { CHANGES, ENDED, HEADER_BYTES, RING_BYTES, TAKEN, WRITTEN } from './input.js';
+import { CHANGES, ENDED, HEADER_BYTES, RING_BYTES, STOPS, STOPS_AT, TAKEN, WRITTEN } from './input.js';
 import { Recorder } from './trace.js';
 
 class NeedsInput extends Error {}
@@ -56,8 +56,20 @@ class TypedLines extends Terminal {
 class SharedInput extends Terminal {
   constructor(buffer) {
     super();
-    this.counts = new Int32Array(buffer, 0, 4);
+    this.counts = new Int32Array(buffer, 0, 8);
     this.ring = new Uint8Array(buffer, HEADER_BYTES, RING_BYTES);
+    this.stops = new Int32Array(buffer, STOPS_AT, RING_BYTES);
+    this.stopsPassed = 0;
+  }
+
+  // How many bytes from taken a read may take before a piece sent without
+  // a line end ends.
+  untilStop(taken) {
+    const made = Atomics.load(this.counts, STOPS);
+    while (this.stopsPassed < made && this.stops[this.stopsPassed % RING_BYTES] <= taken) {
+      this.stopsPassed += 1;
+    }
+    return this.stopsPassed < made ? this.stops[this.stopsPassed % RING_BYTES] - taken : Infinity;
   }
 
   // The page hears when a read finds nothing to take, and when a read
@@ -69,7 +81,7 @@ class SharedInput extends Terminal {
       const changes = Atomics.load(this.counts, CHANGES);
       const written = Atomics.load(this.counts, WRITTEN);
       if (written !== taken) {
-        const ready = new Uint8Array(Math.min(size, written - taken));
+        const ready = new Uint8Array(Math.min(size, written - taken, this.untilStop(taken)));
         for (let i = 0; i < ready.length; ++i) {
           ready[i] = this.ring[(taken + i) % RING_BYTES];
         }

@@ -84,6 +84,42 @@ for (const isolation of [true, false]) {
       await close();
     });
 
+    test('nodes made by copy, in an array, inside another object, at a released node\'s address, moved by a vector and copied into it from the stack are each drawn where memory holds them', async () => {
+      const { page, problems, close } = await open(server, '?program=made-nodes');
+      await page.waitForSelector('body[data-state="ended"]');
+      const text = await page.locator('#transcript').textContent();
+      const addresses = text.match(/^at (.*)$/m)[1].split(' ');
+      await backTo(page, 'prints "printRingForward(): 1, 2, 3, 4, 6, 7, 8, 9, 10, 11,"');
+      const picture = await drawn(page);
+      const live = new Map(picture.nodes.filter((node) => !node.freed).map((node) => [node.address, node.value]));
+      assert.deepEqual(addresses.map((address) => live.get(address)), [1, 2, 3, 4, 6, 7, 8, 9, 10, 11]);
+      assert.equal(live.size, addresses.length);
+      addresses.forEach((address, i) => {
+        assert.equal(picture.links[`${address} next`], addresses[(i + 1) % addresses.length], `${address} next`);
+        assert.equal(picture.links[`${address} prev`], addresses.at(i - 1), `${address} prev`);
+      });
+      assert.match(picture.label, /Head 1; in next order 1, 2, 3, 4, 6, 7, 8, 9, 10, 11, and back to the head\./);
+
+      // The copy, before its value is set, holds what the node it copies held.
+      await backTo(page, `new node 1 at ${addresses[1]}, a copy of the node at ${addresses[0]}, next 1 (${addresses[0]}), prev 1 (${addresses[0]})`);
+      const copied = await drawn(page);
+      assert.deepEqual(copied.links, {
+        [`${addresses[0]} next`]: addresses[0],
+        [`${addresses[0]} prev`]: addresses[0],
+        [`${addresses[1]} next`]: addresses[0],
+        [`${addresses[1]} prev`]: addresses[0],
+      });
+      // Made where 0 was released, 7 alone is the step's change.
+      await page.locator('[data-go="forward"]').focus();
+      while (!(await narration(page)).startsWith('new node 7 ')) await page.keyboard.press('Enter');
+      const reused = await page.locator('#ring g.node.changed').evaluateAll((all) =>
+        all.map((node) => [node.dataset.value, node.dataset.address, 'freed' in node.dataset]));
+      assert.deepEqual(reused, [['7', addresses[5], false]]);
+      assert.ok((await drawn(page)).nodes.some((node) => node.freed && node.value === 0 && node.address === addresses[5]));
+      assert.deepEqual(problems, []);
+      await close();
+    });
+
     test('the removal demo, one pointer at a time: the pause, the half-relinked ring, the release, and back to now', async () => {
       const { page, problems, close } = await open(server, '?program=ring-removal-demo');
       await waitAtPrompt(page, PAUSE, 1);
@@ -186,6 +222,45 @@ for (const isolation of [true, false]) {
         await close();
       });
     }
+
+    test('a piece sent with Ctrl+D before the program reads is a read of its own', async () => {
+      let release;
+      const held = new Promise((done) => {
+        release = done;
+      });
+      const { page, problems, close } = await open(server, '?program=ring-removal-demo', {
+        prepare: (at) => at.route('**/worker.js', async (route) => {
+          await held;
+          await route.continue();
+        }),
+      });
+      await page.waitForSelector('body[data-state="running"]');
+      await page.locator('#line').focus();
+      await page.keyboard.insertText('ab');
+      await page.keyboard.press('Control+D');
+      await page.keyboard.insertText('c\n');
+      release();
+      await waitAtPrompt(page, PAUSE, 4);
+      const steps = await everyStep(page);
+      assert.deepEqual(steps.filter((step) => step.text.startsWith('reads ')).map((step) => step.text),
+        ['reads "ab" from standard input', 'reads "c\\n" from standard input']);
+      assert.deepEqual(problems, []);
+      await close();
+    });
+
+    test('the removal demo: the head is marked from the step whose line a printer walked from it', async () => {
+      const { page, problems, close } = await open(server, '?program=ring-removal-demo');
+      await waitAtPrompt(page, PAUSE, 1);
+      await page.click('#answer');
+      await waitAtPrompt(page, PAUSE, 2);
+      const steps = await everyStep(page);
+      const heads = steps.map((step) => step.nodes.find((node) => node.head)?.value ?? null);
+      const marked = steps.filter((_, i) => heads[i] !== null && heads[i] !== heads[i - 1])
+        .map((step) => [step.nodes.find((node) => node.head).value, step.text.replace(/:.*/, '')]);
+      assert.deepEqual(marked, [0, 1, 2].map((value) => [value, 'prints "printRingForward()']));
+      assert.deepEqual(problems, []);
+      await close();
+    });
 
     test('ring-demo: the every-k-th step changes no link, and the OOPS line marks the neighbours it compares', async () => {
       const { page, problems, close } = await open(server, '');
