@@ -52,6 +52,7 @@ const terminal = new Terminal(
   {
     line: (text) => {
       sent.push(text);
+      history?.now();
       stdin.send(encoder.encode(text));
     },
     end: endInput,
@@ -203,6 +204,8 @@ async function fetchProgram() {
     printed: byId('printed'),
     source: byId('source'),
     functions: table.functions,
+    transcript: () => terminal.text,
+    reached: (end) => terminal.dimAfter(end),
     drawn: (step, live, layout) => {
       lab?.show(step, live, layout);
       permalink();

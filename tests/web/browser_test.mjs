@@ -15,7 +15,7 @@ import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 import { serve } from '../../web/serve.mjs';
-import { LAB_PROMPT, open, PAUSE, PROMPT, waitAtPrompt } from './chromium.mjs';
+import { drawn, LAB_PROMPT, open, PAUSE, PROMPT, waitAtPrompt } from './chromium.mjs';
 const demoOutput = readFileSync(join(process.env.RING_TRANSCRIPTS, 'ring-demo.expected'), 'utf8');
 const removalOutput = readFileSync(process.env.RING_REMOVAL_TRANSCRIPT, 'utf8');
 // The lab's output when its input ends at its first prompt.
@@ -283,6 +283,69 @@ for (const isolation of [true, false]) {
         assert.deepEqual(problems, []);
         await close();
       }
+    });
+
+    test('Play steps on at the speed chosen and stops at now; Now and a line typed come back to now; the transcript dims what came after the step shown', async () => {
+      const { page, problems, close } = await open(server, '?program=ring-removal-demo');
+      await waitAtPrompt(page, PAUSE, 1);
+      const slider = page.locator('#step');
+      const play = page.locator('[data-go="play"]');
+      const now = page.locator('[data-go="now"]');
+      const last = Number(await slider.getAttribute('max'));
+      const isNow = async () => /\(now\)$/.test(await page.locator('#position').textContent());
+      // The transcript's text before the dimmed part, or null if none is.
+      const undimmed = () => page.evaluate(() => {
+        const later = CSS.highlights.get('later');
+        if (!later) return null;
+        const [range] = later;
+        const before = new Range();
+        before.setStart(document.getElementById('transcript'), 0);
+        before.setEnd(range.startContainer, range.startOffset);
+        return before.toString();
+      });
+      assert.equal(await now.getAttribute('aria-disabled'), 'true');
+      assert.equal(await undimmed(), null);
+
+      // From the last step Play starts again at the first.
+      await page.locator('#speed').selectOption('30');
+      await play.click();
+      assert.equal(await play.textContent(), 'Pause');
+      await page.waitForFunction(() => Number(document.getElementById('step').value) >= 3);
+      await play.click();
+      assert.equal(await play.textContent(), 'Play');
+      const paused = Number(await slider.inputValue());
+      assert.ok(paused >= 3 && paused < last, `paused at ${paused} of ${last}`);
+      assert.equal((await drawn(page)).step, paused);
+      assert.equal(await now.getAttribute('aria-disabled'), 'false');
+
+      // The step that printed the second line: the two lines, and the rest dimmed.
+      await page.locator('[data-go="forward"]').focus();
+      while (!/^prints "printRingReverse/.test(await page.locator('#narration').textContent())) {
+        await page.keyboard.press('ArrowRight');
+      }
+      assert.equal(await undimmed(), removalOutput.split('\n').slice(0, 2).join('\n') + '\n');
+
+      await play.click();
+      await page.waitForFunction(() => /\(now\)$/.test(document.getElementById('position').textContent));
+      assert.equal(await play.textContent(), 'Play');
+      assert.equal(await undimmed(), null);
+
+      await page.locator('[data-go="back"]').click();
+      await page.locator('[data-go="back"]').click();
+      assert.equal(await isNow(), false);
+      assert.notEqual(await undimmed(), null);
+      await now.click();
+      assert.equal(await isNow(), true);
+      assert.equal(Number(await slider.inputValue()), last);
+
+      await page.locator('[data-go="back"]').click();
+      await page.click('#screen');
+      await press(page, ['k', 'Enter']);
+      assert.equal(await isNow(), true);
+      await waitAtPrompt(page, PAUSE, 2);
+      assert.equal(await isNow(), true);
+      assert.deepEqual(problems, []);
+      await close();
     });
 
     // In place of a file, nothing (a 404) or the body given.
