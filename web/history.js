@@ -114,12 +114,27 @@ export class History {
   now() {
     this.pause();
     this.go(this.steps.length - 1);
+    this.inView();
   }
 
   // A move the learner makes stops Play.
   move(index) {
     if (this.playing) this.pause();
     this.go(index);
+    this.inView();
+  }
+
+  // The picture, the controls and what the step did, on screen together
+  // where the screen holds them, as on a phone after a tap.
+  inView() {
+    const top = this.picture.getBoundingClientRect().top;
+    const bottom = this.printed.getBoundingClientRect().bottom;
+    if (bottom - top > innerHeight) return;
+    if (bottom > innerHeight) {
+      scrollBy({ top: bottom - innerHeight, behavior: 'instant' });
+    } else if (top < 0) {
+      scrollBy({ top, behavior: 'instant' });
+    }
   }
 
   go(index) {

@@ -258,12 +258,13 @@ for (const isolation of [true, false]) {
       await close();
     });
 
-    test('on a touch screen 390 px wide: the prompt and the picture in the first screen, the lab\'s controls only the lab\'s, 3 entered by input events', async () => {
+    test('on a touch screen 390 px wide: what the program does, the prompt and the picture in the first screen, the lab\'s controls only the lab\'s, 3 entered by input events', async () => {
       for (const program of PROGRAMS) {
         const { page, problems, close } = await open(server, program.query, { context: PHONE });
         await waitAtPrompt(page, program.prompt, 1);
         const height = await page.evaluate(() => innerHeight);
-        for (const selector of ['#line', '#ring']) {
+        assert.match(await page.locator('#about').textContent(), new RegExp(`^${program.name} `));
+        for (const selector of ['#about', '#line', '#ring']) {
           const box = await page.locator(selector).boundingBox();
           assert.ok(box.y >= 0 && box.y + box.height <= height, `${program.name}: ${selector} ends at ${box.y + box.height} of ${height}`);
         }
@@ -348,19 +349,75 @@ for (const isolation of [true, false]) {
       await close();
     });
 
-    // In place of a file, nothing (a 404) or the body given.
+    // Every control that moves over the steps, and whether each is disabled.
+    const steppingDisabled = (page) => page.locator('#history button, #history input, #history select')
+      .evaluateAll((all) => all.map((control) => `${control.dataset.go ?? control.id}: ${control.disabled}`));
+    const allDisabled = ['back: true', 'step: true', 'forward: true', 'play: true', 'speed: true', 'now: true'];
+
+    test('while the program loads #status says so, and the stepping controls are disabled until there are steps', async () => {
+      let release;
+      const held = new Promise((done) => {
+        release = done;
+      });
+      const { page, problems, close } = await open(server, '?program=ring-removal-demo', {
+        prepare: (at) => at.route('**/ring-removal-demo.wasm', async (route) => {
+          await held;
+          await route.continue();
+        }),
+      });
+      await page.waitForSelector('#about');
+      assert.equal(await page.getByRole('status').textContent(), 'Loading ring-removal-demo…');
+      assert.deepEqual(await steppingDisabled(page), allDisabled);
+      release();
+      await waitAtPrompt(page, PAUSE, 1);
+      assert.equal(await page.getByRole('status').textContent(), '');
+      assert.deepEqual(await steppingDisabled(page), allDisabled.map((control) => control.replace('true', 'false')));
+      assert.deepEqual(problems, []);
+      await close();
+    });
+
+    // In place of a file, nothing (a 404) or the body given. Each failure
+    // names the file at fault, if one is, and says what to try.
     for (const { name, prepare, says } of [
-      { name: 'a missing program', route: '**/ring-demo.wasm', says: /^ring-demo could not be loaded: ring-demo.wasm answered 404/ },
-      { name: 'a missing shim', route: '**/browser_wasi_shim/index.js', says: /^ring-demo could not be started: its worker failed/ },
-      { name: 'a program that does not compile', route: '**/ring-demo.wasm', body: 'not wasm', says: /^ring-demo could not be started: WebAssembly\.compile\(\)/ },
-      { name: 'a program that imports what WASI lacks', route: '**/ring-demo.wasm', body: IMPORTS_ENV_F, says: /^ring-demo could not be started: .*"env"/ },
-      { name: 'a program that traps', route: '**/ring-demo.wasm', body: TRAPS, says: /^ring-demo stopped with an error: RuntimeError: unreachable/ },
+      { name: 'a missing program', route: '**/ring-demo.wasm', says: /^ring-demo could not be loaded: ring-demo.wasm answered 404.* Reload the page .* ring-demo\.wasm\.$/ },
+      { name: 'a missing trace table', route: '**/ring-demo.trace.json', says: /^ring-demo could not be loaded: ring-demo.trace.json answered 404.* Reload the page .* ring-demo\.trace\.json\.$/ },
+      { name: 'a missing shim', route: '**/browser_wasi_shim/index.js', says: /^ring-demo could not be started: its worker failed.* Reload the page .* worker\.js / },
+      { name: 'a program that does not compile', route: '**/ring-demo.wasm', body: 'not wasm', says: /^ring-demo could not be started: WebAssembly\.compile\(\).*\(in ring-demo\.wasm\)\. Reload the page / },
+      { name: 'a program that imports what WASI lacks', route: '**/ring-demo.wasm', body: IMPORTS_ENV_F, says: /^ring-demo could not be started: .*"env".*\(in ring-demo\.wasm\)\. Reload the page / },
+      { name: 'a program that traps', route: '**/ring-demo.wasm', body: TRAPS, says: /^ring-demo stopped with an error: RuntimeError: unreachable.*\. Reload the page to run it again\.$/ },
     ].map((failure) => ({ ...failure, prepare: (at) => at.route(failure.route, (intercepted) =>
       intercepted.fulfill(failure.body ? { status: 200, contentType: 'application/wasm', body: failure.body } : { status: 404 })) }))) {
-      test(`${name} is shown as a failure`, async () => {
+      test(`${name} is shown as a failure, with the stepping controls disabled`, async () => {
         const { page, close } = await open(server, '', { prepare });
         await page.waitForSelector('body[data-state="failed"]');
         assert.match(await page.getByRole('status').textContent(), says);
+        assert.deepEqual(await steppingDisabled(page), allDisabled);
+        await close();
+      });
+    }
+
+    // A name of no program's form runs nothing; a name of that form that the
+    // site has no program of is asked for, and answered 404.
+    for (const { query, name } of [
+      { query: '?program=Ring-Demo', name: 'Ring-Demo' },
+      { query: '?program=', name: '' },
+      { query: '?program=..%2Fetc%2Fpasswd', name: '../etc/passwd' },
+      { query: '?program=ring-demos', name: 'ring-demos' },
+    ]) {
+      test(`${query} says there is no program "${name}" and links the three`, async () => {
+        const { page, problems, close } = await open(server, query);
+        await page.waitForSelector('body[data-state="failed"]');
+        const status = page.getByRole('status');
+        assert.equal(await status.textContent(),
+          `There is no program named ${JSON.stringify(name)} here. Choose ring-demo, ring-removal-demo or ring-lab.`);
+        assert.deepEqual(await status.getByRole('link').evaluateAll((links) => links.map((link) => link.getAttribute('href'))),
+          PROGRAMS.map(({ name: program }) => `?program=${program}`));
+        assert.equal(await transcript(page), '');
+        assert.deepEqual(await steppingDisabled(page), allDisabled);
+        assert.deepEqual(problems.filter((problem) => !/404/.test(problem)), [], query);
+        if (name !== 'ring-demos') assert.deepEqual(problems, [], query);
+        await status.getByRole('link', { name: 'ring-removal-demo' }).click();
+        await waitAtPrompt(page, PAUSE, 1);
         await close();
       });
     }
@@ -392,7 +449,8 @@ describe('served cross-origin isolated, one mode is enough', () => {
     await page.keyboard.insertText(line);
     await page.waitForSelector('body[data-state="ended"]', { timeout: 10000 });
     assert.equal(await transcript(page), asTerminalShows(demoOutput, PROMPT, [line]));
-    const said = await page.evaluate(() => window.statusSaid);
+    // Past the load, which the status says and then clears.
+    const said = (await page.evaluate(() => window.statusSaid)).filter((text) => text !== '' && !text.startsWith('Loading'));
     assert.equal(said[0], `The input buffer is full: ${line.length - 65536} bytes typed wait for ring-demo to read.`);
     assert.equal(said.at(-1), 'ring-demo exited with status 0');
     assert.deepEqual(problems, []);
