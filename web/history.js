@@ -11,7 +11,7 @@ import { drawStep } from './ring-drawing.js';
 import { SourceView } from './source-view.js';
 
 export class History {
-  constructor({ picture, controls, narration, printed, source, functions, drawn = null, transcript = null, reached = null }) {
+  constructor({ picture, controls, narration, ran, printed, source, functions, drawn = null, transcript = null, reached = null }) {
     this.picture = picture;
     this.drawn = drawn;
     this.transcript = transcript;
@@ -28,6 +28,8 @@ export class History {
     this.timer = null;
     this.position = controls.querySelector('#position');
     this.narration = narration;
+    this.ran = ran;
+    this.functions = functions;
     this.printed = printed;
     this.source = new SourceView(source, functions);
     this.steps = [];
@@ -128,7 +130,7 @@ export class History {
   // where the screen holds them, as on a phone after a tap.
   inView() {
     const top = this.picture.getBoundingClientRect().top;
-    const bottom = this.printed.getBoundingClientRect().bottom;
+    const bottom = this.narration.getBoundingClientRect().bottom;
     if (bottom - top > innerHeight) return;
     if (bottom > innerHeight) {
       scrollBy({ top: bottom - innerHeight, behavior: 'instant' });
@@ -196,6 +198,16 @@ export class History {
     return this.reaches[index];
   }
 
+  // The statement that made the step, in its function, as the source has it.
+  statement(at) {
+    const info = at ? this.functions[at.fn] : null;
+    const code = info?.text[at.line - info.first]?.trim();
+    if (!code) return [];
+    const shown = document.createElement('code');
+    shown.textContent = code;
+    return [`Ran ${info.name}, line ${at.line}: `, shown];
+  }
+
   render() {
     if (this.frame !== null) {
       cancelAnimationFrame(this.frame);
@@ -212,6 +224,8 @@ export class History {
     // Announced only when a person moves; a run's own steps are too many.
     this.narration.setAttribute('aria-live', this.announce ? 'polite' : 'off');
     this.narration.textContent = step.text ?? '';
+    this.ran.setAttribute('aria-live', this.announce ? 'polite' : 'off');
+    this.ran.replaceChildren(...this.statement(step.at));
     this.printed.textContent = step.line ? `Output line ${step.line.number}: ${step.line.text}` : 'Nothing printed yet.';
     this.source.show(step.at);
     this.reached?.(this.live ? null : this.reach(this.shown));

@@ -246,6 +246,7 @@ async function fetchProgram() {
     picture: byId('ring'),
     controls: byId('history'),
     narration: byId('narration'),
+    ran: byId('ran'),
     printed: byId('printed'),
     source: byId('source'),
     functions: table.functions,

@@ -349,6 +349,54 @@ for (const isolation of [true, false]) {
       await close();
     });
 
+    test('on a phone 390 px wide: Back tapped keeps the picture, the step controls and the narration on screen, each control 44 px or more, and no blank space below the page', async () => {
+      for (const program of PROGRAMS) {
+        const { page, problems, close } = await open(server, program.query, { context: PHONE });
+        await waitAtPrompt(page, program.prompt, 1);
+        // More output than the terminal shows at once: the removal demo's
+        // to its end, a page's worth below the terminal.
+        await press(page, [program.name === 'ring-removal-demo' ? 'k'.repeat(9) : '3', 'Enter']);
+        await waitAtPrompt(page, program.prompt, 2);
+        if (program.name === 'ring-removal-demo') await page.waitForSelector('body[data-state="ended"]');
+        assert.ok(await page.locator('#screen').evaluate((screen) => screen.scrollHeight > screen.clientHeight), program.name);
+        const blank = await page.evaluate(() =>
+          document.documentElement.scrollHeight - (document.querySelector('main').getBoundingClientRect().bottom + scrollY));
+        assert.ok(blank <= 16, `${program.name}: ${blank} px below the page`);
+
+        await page.evaluate(() => scrollTo(0, 0));
+        await page.locator('[data-go="back"]').tap();
+        const height = await page.evaluate(() => innerHeight);
+        for (const selector of ['#ring', '#history', '#narration']) {
+          const box = await page.locator(selector).boundingBox();
+          // Scrolled by fractions of a pixel.
+          assert.ok(box.y >= -1 && box.y + box.height <= height + 1, `${program.name}: ${selector} from ${box.y} to ${box.y + box.height} of ${height}`);
+        }
+        const small = await page.locator('#history button, #history select, #history input').evaluateAll((all) => all
+          .map((control) => [control.dataset.go ?? control.id, control.getBoundingClientRect()])
+          .filter(([, box]) => box.width < 44 || box.height < 44).map(([name, box]) => `${name}: ${box.width} x ${box.height}`));
+        assert.deepEqual(small, [], program.name);
+        assert.deepEqual(problems, []);
+        await close();
+      }
+    });
+
+    test('the picture\'s description names each link unlike a well-formed ring\'s, and the narration the statement that ran', async () => {
+      const { page, problems, close } = await open(server, '?program=ring-removal-demo');
+      await waitAtPrompt(page, PAUSE, 1);
+      const label = () => page.locator('#ring').getAttribute('aria-label');
+      assert.match(await label(), / 0, off the ring, still points at 1 by next and 9 by prev\.$/);
+      await page.locator('[data-go="back"]').focus();
+      while ((await page.locator('#narration').textContent()) !== "9's next now points at 1") {
+        await page.keyboard.press('ArrowLeft');
+      }
+      assert.match(await label(), / 0's prev points at 9, whose next points at 1\. 9's next points at 1, whose prev points at 0\.$/);
+      assert.match(await page.locator('#ran').textContent(), /^Ran unlink(\(.*\))?, line \d+: temp->prev->next = temp->next;$/);
+      await page.keyboard.press('Home');
+      assert.match(await label(), / 0's next is null\. 0's prev is null\.$/);
+      assert.deepEqual(problems, []);
+      await close();
+    });
+
     // Every control that moves over the steps, and whether each is disabled.
     const steppingDisabled = (page) => page.locator('#history button, #history input, #history select')
       .evaluateAll((all) => all.map((control) => `${control.dataset.go ?? control.id}: ${control.disabled}`));
