@@ -99,7 +99,8 @@ export class History {
     if (this.steps.length < 2) return;
     if (this.live) this.go(0);
     const tick = () => {
-      this.go(this.shown + 1);
+      // Of the steps played only the one Play stops at is announced.
+      this.go(this.shown + 1, this.shown + 2 >= this.steps.length);
       this.timer = this.live ? null : setTimeout(tick, 1000 / Number(this.speed.value));
       if (!this.timer) this.updateControls();
     };
@@ -108,9 +109,15 @@ export class History {
   }
 
   pause() {
+    const stopped = this.playing;
     clearTimeout(this.timer);
     this.timer = null;
-    this.updateControls();
+    if (stopped) {
+      this.announce = true;
+      this.render();
+    } else {
+      this.updateControls();
+    }
   }
 
   now() {
@@ -139,12 +146,12 @@ export class History {
     }
   }
 
-  go(index) {
+  go(index, announce = true) {
     if (this.steps.length === 0) return;
     const to = Math.max(0, Math.min(this.steps.length - 1, index));
     if (to === this.shown) return;
     this.shown = to;
-    this.announce = true;
+    this.announce = announce;
     this.render();
   }
 

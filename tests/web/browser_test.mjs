@@ -460,6 +460,8 @@ for (const isolation of [true, false]) {
           `There is no program named ${JSON.stringify(name)} here. Choose ring-demo, ring-removal-demo or ring-lab.`);
         assert.deepEqual(await status.getByRole('link').evaluateAll((links) => links.map((link) => link.getAttribute('href'))),
           PROGRAMS.map(({ name: program }) => `?program=${program}`));
+        assert.deepEqual(await status.getByRole('link').evaluateAll((links) => links
+          .map((link) => link.getBoundingClientRect().height).filter((height) => height < 44)), []);
         assert.equal(await transcript(page), '');
         assert.deepEqual(await steppingDisabled(page), allDisabled);
         assert.deepEqual(problems.filter((problem) => !/404/.test(problem)), [], query);
