@@ -307,8 +307,9 @@ for (const isolation of [true, false]) {
       assert.equal(await now.getAttribute('aria-disabled'), 'true');
       assert.equal(await undimmed(), null);
 
-      // From the last step Play starts again at the first.
-      await page.locator('#speed').selectOption('30');
+      // From the last step Play starts again at the first; slowly, so that
+      // Pause comes long before the last.
+      await page.locator('#speed').selectOption('3');
       await play.click();
       assert.equal(await play.textContent(), 'Pause');
       await page.waitForFunction(() => Number(document.getElementById('step').value) >= 3);
@@ -321,11 +322,13 @@ for (const isolation of [true, false]) {
 
       // The step that printed the second line: the two lines, and the rest dimmed.
       await page.locator('[data-go="forward"]').focus();
-      while (!/^prints "printRingReverse/.test(await page.locator('#narration').textContent())) {
+      for (let tries = 0; !/^prints "printRingReverse/.test(await page.locator('#narration').textContent()); ++tries) {
+        assert.ok(tries < 100, 'no step printed the reverse line');
         await page.keyboard.press('ArrowRight');
       }
       assert.equal(await undimmed(), removalOutput.split('\n').slice(0, 2).join('\n') + '\n');
 
+      await page.locator('#speed').selectOption('30');
       await play.click();
       await page.waitForFunction(() => /\(now\)$/.test(document.getElementById('position').textContent));
       assert.equal(await play.textContent(), 'Play');
@@ -386,7 +389,8 @@ for (const isolation of [true, false]) {
       const label = () => page.locator('#ring').getAttribute('aria-label');
       assert.match(await label(), / 0, off the ring, still points at 1 by next and 9 by prev\.$/);
       await page.locator('[data-go="back"]').focus();
-      while ((await page.locator('#narration').textContent()) !== "9's next now points at 1") {
+      for (let tries = 0; (await page.locator('#narration').textContent()) !== "9's next now points at 1"; ++tries) {
+        assert.ok(tries < 100, "no step wrote 9's next");
         await page.keyboard.press('ArrowLeft');
       }
       assert.match(await label(), / 0's prev points at 9, whose next points at 1\. 9's next points at 1, whose prev points at 0\.$/);
