@@ -1,23 +1,35 @@
 // The recorded steps of a run, and the controls that move over them: Back,
-// Forward, a slider, and the arrow keys while one of them has focus. The
+// Forward, a slider, the arrow keys while one of them has focus, Play at
+// the speed chosen, and Now, which comes back to the last step. The
 // last step is the program's state now; while it is shown, each new step
 // is shown as it comes, drawn once a frame however many come in it, and at
 // once when settle() is called. Moving over the steps only shows them: the
 // program runs on, or waits, as it would. drawn(step, live, layout), if
-// given, is called after each drawing.
+// given, is called after each drawing; reached(end), with the length of the
+// transcript the shown step had written, or null at the last step.
 import { drawStep } from './ring-drawing.js';
 import { SourceView } from './source-view.js';
 
 export class History {
-  constructor({ picture, controls, narration, printed, source, functions, drawn = null }) {
+  constructor({ picture, controls, narration, ran, printed, source, functions, drawn = null, transcript = null, reached = null }) {
     this.picture = picture;
     this.drawn = drawn;
+    this.transcript = transcript;
+    this.reached = reached;
+    // How far into the transcript each step's output had got, as found.
+    this.reaches = [];
     this.controls = controls;
     this.back = controls.querySelector('[data-go="back"]');
     this.forward = controls.querySelector('[data-go="forward"]');
     this.slider = controls.querySelector('input[type="range"]');
+    this.player = controls.querySelector('[data-go="play"]');
+    this.toLive = controls.querySelector('[data-go="now"]');
+    this.speed = controls.querySelector('select');
+    this.timer = null;
     this.position = controls.querySelector('#position');
     this.narration = narration;
+    this.ran = ran;
+    this.functions = functions;
     this.printed = printed;
     this.source = new SourceView(source, functions);
     this.steps = [];
@@ -27,9 +39,11 @@ export class History {
     this.sizes = new Map();
     this.frame = null;
     this.redraw = false;
-    this.back.addEventListener('click', () => this.go(this.shown - 1));
-    this.forward.addEventListener('click', () => this.go(this.shown + 1));
-    this.slider.addEventListener('input', () => this.go(Number(this.slider.value)));
+    this.back.addEventListener('click', () => this.move(this.shown - 1));
+    this.forward.addEventListener('click', () => this.move(this.shown + 1));
+    this.slider.addEventListener('input', () => this.move(Number(this.slider.value)));
+    this.player.addEventListener('click', () => (this.playing ? this.pause() : this.play()));
+    this.toLive.addEventListener('click', () => this.now());
     controls.addEventListener('keydown', (event) => this.key(event));
     this.render();
   }
@@ -75,24 +89,82 @@ export class History {
     }
   }
 
-  go(index) {
+  get playing() {
+    return this.timer !== null;
+  }
+
+  // From the step shown, or from the first if the last is shown, a step at
+  // a time until the last.
+  play() {
+    if (this.steps.length < 2) return;
+    if (this.live) this.go(0);
+    const tick = () => {
+      // Of the steps played only the one Play stops at is announced.
+      this.go(this.shown + 1, this.shown + 2 >= this.steps.length);
+      this.timer = this.live ? null : setTimeout(tick, 1000 / Number(this.speed.value));
+      if (!this.timer) this.updateControls();
+    };
+    this.timer = setTimeout(tick, 1000 / Number(this.speed.value));
+    this.updateControls();
+  }
+
+  pause() {
+    const stopped = this.playing;
+    clearTimeout(this.timer);
+    this.timer = null;
+    if (stopped) {
+      this.announce = true;
+      this.render();
+    } else {
+      this.updateControls();
+    }
+  }
+
+  now() {
+    this.pause();
+    this.go(this.steps.length - 1);
+    this.inView();
+  }
+
+  // A move the learner makes stops Play.
+  move(index) {
+    if (this.playing) this.pause();
+    this.go(index);
+    this.inView();
+  }
+
+  // The picture, the controls and what the step did, on screen together
+  // where the screen holds them, as on a phone after a tap.
+  inView() {
+    const top = this.picture.getBoundingClientRect().top;
+    const bottom = this.narration.getBoundingClientRect().bottom;
+    if (bottom - top > innerHeight) return;
+    if (bottom > innerHeight) {
+      scrollBy({ top: bottom - innerHeight, behavior: 'instant' });
+    } else if (top < 0) {
+      scrollBy({ top, behavior: 'instant' });
+    }
+  }
+
+  go(index, announce = true) {
+    if (this.steps.length === 0) return;
     const to = Math.max(0, Math.min(this.steps.length - 1, index));
     if (to === this.shown) return;
     this.shown = to;
-    this.announce = true;
+    this.announce = announce;
     this.render();
   }
 
   key(event) {
-    // The slider moves itself with the arrow keys.
-    if (event.target === this.slider) return;
+    // The slider and the speed move themselves with the arrow keys.
+    if (event.target === this.slider || event.target === this.speed) return;
     const moves = { ArrowLeft: -1, ArrowDown: -1, ArrowRight: 1, ArrowUp: 1 };
     if (event.key in moves) {
-      this.go(this.shown + moves[event.key]);
+      this.move(this.shown + moves[event.key]);
     } else if (event.key === 'Home') {
-      this.go(0);
+      this.move(0);
     } else if (event.key === 'End') {
-      this.go(this.steps.length - 1);
+      this.move(this.steps.length - 1);
     } else {
       return;
     }
@@ -104,11 +176,43 @@ export class History {
     this.slider.max = String(Math.max(0, count - 1));
     this.slider.value = String(Math.max(0, this.shown));
     this.slider.disabled = count < 2;
+    for (const control of [this.back, this.forward, this.player, this.speed, this.toLive]) control.disabled = count === 0;
+    this.player.textContent = this.playing ? 'Pause' : 'Play';
+    this.toLive.setAttribute('aria-disabled', String(this.live || count === 0));
     this.slider.setAttribute('aria-valuetext', count ? `step ${this.shown + 1} of ${count}` : 'no steps yet');
     // Marked, not disabled: a button that has the focus keeps it at either end.
     this.back.setAttribute('aria-disabled', String(this.shown <= 0));
     this.forward.setAttribute('aria-disabled', String(this.live || count === 0));
     this.position.textContent = count ? `Step ${this.shown + 1} of ${count}${this.live ? ' (now)' : ''}` : 'No steps yet';
+  }
+
+  // Where the output of step index ends in the transcript: after the line
+  // it printed, or the line it read, found after where the step before
+  // ended; a step that wrote and read nothing ends where the one before did.
+  // Only a step before the last is asked, whose output has all come.
+  reach(index) {
+    const text = this.transcript?.() ?? '';
+    for (let i = this.reaches.length; i <= index; ++i) {
+      const from = this.reaches[i - 1] ?? 0;
+      const step = this.steps[i];
+      const read = step.kind === 'read' ? step.text?.match(/reads (".*") from standard input/) : null;
+      const wrote = step.kind === 'print' ? step.printed : read ? JSON.parse(read[1]) : null;
+      const found = wrote ? text.indexOf(wrote, from) : -1;
+      let end = found < 0 ? from : found + wrote.length;
+      if (found >= 0 && step.kind === 'print' && text[end] === '\n') end += 1;
+      this.reaches.push(end);
+    }
+    return this.reaches[index];
+  }
+
+  // The statement that made the step, in its function, as the source has it.
+  statement(at) {
+    const info = at ? this.functions[at.fn] : null;
+    const code = info?.text[at.line - info.first]?.trim();
+    if (!code) return [];
+    const shown = document.createElement('code');
+    shown.textContent = code;
+    return [`Ran ${info.name}, line ${at.line}: `, shown];
   }
 
   render() {
@@ -127,8 +231,11 @@ export class History {
     // Announced only when a person moves; a run's own steps are too many.
     this.narration.setAttribute('aria-live', this.announce ? 'polite' : 'off');
     this.narration.textContent = step.text ?? '';
+    this.ran.setAttribute('aria-live', this.announce ? 'polite' : 'off');
+    this.ran.replaceChildren(...this.statement(step.at));
     this.printed.textContent = step.line ? `Output line ${step.line.number}: ${step.line.text}` : 'Nothing printed yet.';
     this.source.show(step.at);
+    this.reached?.(this.live ? null : this.reach(this.shown));
     this.drawn?.(step, this.live, layout);
   }
 }

@@ -15,13 +15,24 @@ import { RerunStdin, SharedStdin } from './stdin.js';
 import { Terminal } from './terminal.js';
 
 const PROGRAMS = ['ring-demo', 'ring-removal-demo', 'ring-lab'];
+// What each program does, and what to do with it, as the page first says.
+const ABOUT = {
+  'ring-demo':
+    'ring-demo builds a ring of ten nodes, prints it both ways, and asks for k: type a number and press Enter. Then step through the run under the picture to see each pointer as the program\'s memory holds it.',
+  'ring-removal-demo':
+    'ring-removal-demo removes the ring\'s nodes one at a time and pauses after each: press a key and Enter to go on. Step back under the picture to watch each removal rewrite two pointers.',
+  'ring-lab':
+    'ring-lab lets you build a ring and break it: type help at lab> for its commands, or choose a node in the picture. Step back under the picture to see what each command did to memory.',
+};
 const PAUSE = 'ok (hit any key and enter) ?';
 const LAB_PROMPT = 'lab> ';
+const RETRY = 'Reload the page to try again; if it fails again, the site needs a fresh build of';
 
 const query = new URLSearchParams(location.search);
 const asked = query.get('program');
-// A program of the site's other than the three is one a test serves.
-const program = PROGRAMS.includes(asked) || /^[a-z][a-z0-9-]*$/.test(asked ?? '') ? asked : PROGRAMS[0];
+// A program of the site's other than the three is one a test serves; a
+// name of another form names none.
+const program = asked === null ? PROGRAMS[0] : /^[a-z][a-z0-9-]*$/.test(asked) ? asked : null;
 const toType = query.has('input') ? query.get('input').split('\n') : [];
 let endToCome = query.has('end');
 let stepToShow = /^[1-9][0-9]*$/.test(query.get('step') ?? '') ? Number(query.get('step')) : null;
@@ -37,6 +48,8 @@ let history = null;
 let worker = null;
 let phase = 'loading';
 let problem = '';
+// Set when the query names no program the site has.
+let unknown = false;
 let exitStatus = null;
 let shownBytes = 0;
 let runBytes = 0;
@@ -52,6 +65,7 @@ const terminal = new Terminal(
   {
     line: (text) => {
       sent.push(text);
+      history?.now();
       stdin.send(encoder.encode(text));
     },
     end: endInput,
@@ -66,6 +80,9 @@ function endInput() {
 function said() {
   if (phase === 'failed') {
     return problem;
+  }
+  if (phase === 'loading') {
+    return `Loading ${program}…`;
   }
   if (phase === 'ended') {
     return `${program} exited with status ${exitStatus}`;
@@ -88,6 +105,7 @@ function typeGiven(waiting) {
 }
 
 function permalink() {
+  if (program === null) return;
   const link = new URLSearchParams({ program });
   const lines = [...sent.map((text) => text.replace(/\n$/, '')), ...toType];
   if (lines.length > 0) link.set('input', lines.join('\n'));
@@ -122,8 +140,25 @@ function update() {
   // A live region may announce a text put back unchanged.
   const text = said();
   if (status.textContent !== text) {
-    status.textContent = text;
+    status.replaceChildren(...(unknown ? withPrograms(text) : [text]));
   }
+}
+
+// The text, its names of the programs made links to them.
+function withPrograms(text) {
+  return text.split(new RegExp(`(${PROGRAMS.join('|')})(?=[,. ])`)).map((piece, i) => {
+    if (i % 2 === 0) return piece;
+    const link = document.createElement('a');
+    link.href = `?program=${piece}`;
+    link.textContent = piece;
+    return link;
+  });
+}
+
+function noSuchProgram(name) {
+  unknown = true;
+  const [last, ...others] = [...PROGRAMS].reverse();
+  fail(`There is no program named ${JSON.stringify(name)} here. Choose ${others.reverse().join(', ')} or ${last}.`);
 }
 
 function fail(what) {
@@ -163,7 +198,9 @@ function heard({ data }) {
   } else if (data.type === 'trace') {
     history.record(data.index, data.step);
   } else if (data.type === 'error') {
-    fail(`${program} ${data.started ? 'stopped with an error' : 'could not be started'}: ${data.message}.`);
+    fail(data.started
+      ? `${program} stopped with an error: ${data.message}. Reload the page to run it again.`
+      : `${program} could not be started: ${data.message} (in ${program}.wasm). ${RETRY} ${program}.wasm.`);
   } else {
     stdin.heard(data);
   }
@@ -178,16 +215,25 @@ function run(input) {
     worker.onmessage = heard;
     worker.onerror = (event) => {
       event.preventDefault();
-      fail(`${program} could not be started: its worker failed to load${event.message ? ` (${event.message})` : ''}.`);
+      fail(`${program} could not be started: its worker failed to load${event.message ? ` (${event.message})` : ''}. ${RETRY} worker.js and the modules it imports.`);
     };
   }
   worker.postMessage({ name: program, module, table, known: history.steps.length, ...input });
 }
 
+// Fails with the file's name in the message, and its status if any.
 async function fetchFile(name) {
-  const response = await fetch(name);
+  let response;
+  try {
+    response = await fetch(name);
+  } catch (error) {
+    throw Object.assign(new Error(`${name} could not be fetched (${error.message})`), { file: name });
+  }
   if (!response.ok) {
-    throw new Error(`${name} answered ${response.status} ${response.statusText}`.trim());
+    throw Object.assign(new Error(`${name} answered ${response.status} ${response.statusText}`.trim()), {
+      file: name,
+      status: response.status,
+    });
   }
   return response;
 }
@@ -200,9 +246,12 @@ async function fetchProgram() {
     picture: byId('ring'),
     controls: byId('history'),
     narration: byId('narration'),
+    ran: byId('ran'),
     printed: byId('printed'),
     source: byId('source'),
     functions: table.functions,
+    transcript: () => terminal.text,
+    reached: (end) => terminal.dimAfter(end),
     drawn: (step, live, layout) => {
       lab?.show(step, live, layout);
       permalink();
@@ -212,6 +261,12 @@ async function fetchProgram() {
 }
 
 async function open() {
+  if (program === null) {
+    byId('about').textContent = 'Choose one of the programs above.';
+    noSuchProgram(asked);
+    return;
+  }
+  byId('about').textContent = ABOUT[program] ?? `${program} runs here as the others do.`;
   document.querySelectorAll('nav a').forEach((a) => {
     if (a.dataset.program === program) {
       a.setAttribute('aria-current', 'page');
@@ -244,13 +299,17 @@ async function open() {
   try {
     bytes = await fetchProgram();
   } catch (error) {
-    fail(`${program} could not be loaded: ${error.message}.`);
+    if (error.status === 404 && !PROGRAMS.includes(program)) {
+      noSuchProgram(program);
+    } else {
+      fail(`${program} could not be loaded: ${error.message}. ${RETRY} ${error.file ?? program}.`);
+    }
     return;
   }
   try {
     module = await WebAssembly.compile(bytes);
   } catch (error) {
-    fail(`${program} could not be started: ${error.message}.`);
+    fail(`${program} could not be started: ${error.message} (in ${program}.wasm). ${RETRY} ${program}.wasm.`);
     return;
   }
   phase = 'running';

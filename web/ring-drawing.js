@@ -77,7 +77,42 @@ export function describe(step) {
     parts.push(`No head printed yet; nodes ${[...byAddress.values()].map((n) => n.value).join(', ')}.`);
   }
   if (freed.length) parts.push(`Released: ${freed.join(', ')}.`);
+  parts.push(...unlike(step.nodes, byAddress));
   return parts.join(' ');
+}
+
+// Each link that differs from a well-formed ring's, where every node's next
+// has it as its prev: a link to null, to no node or to a released one, a
+// node off the ring that still points into it, and a link whose node does
+// not link back.
+function unlike(nodes, byAddress) {
+  const live = [...byAddress.values()];
+  if (live.length === 0) return [];
+  const onRing = linkedTo(nodes);
+  const twins = (node) => live.filter((n) => n.value === node.value).length > 1;
+  const name = (node) => (twins(node) ? `${node.value} (${hex(node.address)})` : String(node.value));
+  const released = new Map(nodes.filter((n) => n.freed).map((n) => [n.address, n]));
+  const to = (address) => {
+    if (address === 0) return 'null';
+    if (byAddress.has(address)) return name(byAddress.get(address));
+    return released.has(address) ? `released ${released.get(address).value}` : `${hex(address)}, no node`;
+  };
+  const said = [];
+  for (const node of live) {
+    if (!onRing(node) && (byAddress.has(node.next) || byAddress.has(node.prev))) {
+      said.push(`${name(node)}, off the ring, still points at ${to(node.next)} by next and ${to(node.prev)} by prev.`);
+      continue;
+    }
+    for (const [kind, back] of [['next', 'prev'], ['prev', 'next']]) {
+      const target = byAddress.get(node[kind]);
+      if (!target) {
+        said.push(`${name(node)}'s ${kind} is ${to(node[kind])}.`);
+      } else if (target[back] !== node.address) {
+        said.push(`${name(node)}'s ${kind} points at ${name(target)}, whose ${back} points at ${to(target[back])}.`);
+      }
+    }
+  }
+  return said.length ? said : ['Every next and prev agrees with its neighbour.'];
 }
 
 function along(from, to, distance) {
@@ -199,7 +234,8 @@ function defs(svg) {
       },
       made,
     );
-    element('path', { d: 'M 0 0 L 10 5 L 0 10 z' }, marker);
+    // next's head is filled, prev's open.
+    element('path', { d: kind === 'next' ? 'M 0 0 L 10 5 L 0 10 z' : 'M 1 1 L 9 5 L 1 9' }, marker);
   }
 }
 

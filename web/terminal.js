@@ -10,6 +10,8 @@ export class Terminal {
   // is sent, end() is called at the end of input.
   constructor({ screen, transcript, field }, { line, end }) {
     Object.assign(this, { screen, transcript, field, line, end });
+    // All the transcript holds, as one string.
+    this.text = '';
     this.fits = CSS.supports('field-sizing', 'content');
     field.addEventListener('keydown', (event) => this.key(event));
     field.addEventListener('input', () => this.edited());
@@ -27,6 +29,7 @@ export class Terminal {
 
   // What the program writes, shown as it comes.
   write(text) {
+    this.text += text;
     this.transcript.append(text);
     this.scroll();
   }
@@ -47,6 +50,26 @@ export class Terminal {
     this.send(`${text}\n`);
     this.field.value = draft;
     this.fit();
+  }
+
+  // What the transcript holds past offset is drawn dimmed; null dims none.
+  // A highlight leaves the live region's text as it is.
+  dimAfter(offset) {
+    if (!globalThis.CSS?.highlights) return;
+    CSS.highlights.delete('later');
+    if (offset === null || offset >= this.text.length) return;
+    const range = new Range();
+    let at = 0;
+    for (const node of this.transcript.childNodes) {
+      const length = node.textContent.length;
+      if (at + length > offset) {
+        range.setStart(node, offset - at);
+        break;
+      }
+      at += length;
+    }
+    range.setEnd(this.transcript, this.transcript.childNodes.length);
+    CSS.highlights.set('later', new Highlight(range));
   }
 
   // Nothing reads any more: the line can no longer be edited.
@@ -90,6 +113,7 @@ export class Terminal {
     }
     this.field.value = '';
     this.fit();
+    this.text += text;
     this.transcript.append(text);
     this.scroll();
     this.line(text);

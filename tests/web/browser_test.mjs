@@ -15,7 +15,7 @@ import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 import { serve } from '../../web/serve.mjs';
-import { LAB_PROMPT, open, PAUSE, PROMPT, waitAtPrompt } from './chromium.mjs';
+import { drawn, LAB_PROMPT, open, PAUSE, PROMPT, waitAtPrompt } from './chromium.mjs';
 const demoOutput = readFileSync(join(process.env.RING_TRANSCRIPTS, 'ring-demo.expected'), 'utf8');
 const removalOutput = readFileSync(process.env.RING_REMOVAL_TRANSCRIPT, 'utf8');
 // The lab's output when its input ends at its first prompt.
@@ -258,12 +258,13 @@ for (const isolation of [true, false]) {
       await close();
     });
 
-    test('on a touch screen 390 px wide: the prompt and the picture in the first screen, the lab\'s controls only the lab\'s, 3 entered by input events', async () => {
+    test('on a touch screen 390 px wide: what the program does, the prompt and the picture in the first screen, the lab\'s controls only the lab\'s, 3 entered by input events', async () => {
       for (const program of PROGRAMS) {
         const { page, problems, close } = await open(server, program.query, { context: PHONE });
         await waitAtPrompt(page, program.prompt, 1);
         const height = await page.evaluate(() => innerHeight);
-        for (const selector of ['#line', '#ring']) {
+        assert.match(await page.locator('#about').textContent(), new RegExp(`^${program.name} `));
+        for (const selector of ['#about', '#line', '#ring']) {
           const box = await page.locator(selector).boundingBox();
           assert.ok(box.y >= 0 && box.y + box.height <= height, `${program.name}: ${selector} ends at ${box.y + box.height} of ${height}`);
         }
@@ -285,19 +286,192 @@ for (const isolation of [true, false]) {
       }
     });
 
-    // In place of a file, nothing (a 404) or the body given.
+    test('Play steps on at the speed chosen and stops at now; Now and a line typed come back to now; the transcript dims what came after the step shown', async () => {
+      const { page, problems, close } = await open(server, '?program=ring-removal-demo');
+      await waitAtPrompt(page, PAUSE, 1);
+      const slider = page.locator('#step');
+      const play = page.locator('[data-go="play"]');
+      const now = page.locator('[data-go="now"]');
+      const last = Number(await slider.getAttribute('max'));
+      const isNow = async () => /\(now\)$/.test(await page.locator('#position').textContent());
+      // The transcript's text before the dimmed part, or null if none is.
+      const undimmed = () => page.evaluate(() => {
+        const later = CSS.highlights.get('later');
+        if (!later) return null;
+        const [range] = later;
+        const before = new Range();
+        before.setStart(document.getElementById('transcript'), 0);
+        before.setEnd(range.startContainer, range.startOffset);
+        return before.toString();
+      });
+      assert.equal(await now.getAttribute('aria-disabled'), 'true');
+      assert.equal(await undimmed(), null);
+
+      // From the last step Play starts again at the first; slowly, so that
+      // Pause comes long before the last.
+      await page.locator('#speed').selectOption('3');
+      await play.click();
+      assert.equal(await play.textContent(), 'Pause');
+      await page.waitForFunction(() => Number(document.getElementById('step').value) >= 3);
+      await play.click();
+      assert.equal(await play.textContent(), 'Play');
+      const paused = Number(await slider.inputValue());
+      assert.ok(paused >= 3 && paused < last, `paused at ${paused} of ${last}`);
+      assert.equal((await drawn(page)).step, paused);
+      assert.equal(await now.getAttribute('aria-disabled'), 'false');
+
+      // The step that printed the second line: the two lines, and the rest dimmed.
+      await page.locator('[data-go="forward"]').focus();
+      for (let tries = 0; !/^prints "printRingReverse/.test(await page.locator('#narration').textContent()); ++tries) {
+        assert.ok(tries < 100, 'no step printed the reverse line');
+        await page.keyboard.press('ArrowRight');
+      }
+      assert.equal(await undimmed(), removalOutput.split('\n').slice(0, 2).join('\n') + '\n');
+
+      await page.locator('#speed').selectOption('30');
+      await play.click();
+      await page.waitForFunction(() => /\(now\)$/.test(document.getElementById('position').textContent));
+      assert.equal(await play.textContent(), 'Play');
+      assert.equal(await undimmed(), null);
+
+      await page.locator('[data-go="back"]').click();
+      await page.locator('[data-go="back"]').click();
+      assert.equal(await isNow(), false);
+      assert.notEqual(await undimmed(), null);
+      await now.click();
+      assert.equal(await isNow(), true);
+      assert.equal(Number(await slider.inputValue()), last);
+
+      await page.locator('[data-go="back"]').click();
+      await page.click('#screen');
+      await press(page, ['k', 'Enter']);
+      assert.equal(await isNow(), true);
+      await waitAtPrompt(page, PAUSE, 2);
+      assert.equal(await isNow(), true);
+      assert.deepEqual(problems, []);
+      await close();
+    });
+
+    test('on a phone 390 px wide: Back tapped keeps the picture, the step controls and the narration on screen, each control 44 px or more, and no blank space below the page', async () => {
+      for (const program of PROGRAMS) {
+        const { page, problems, close } = await open(server, program.query, { context: PHONE });
+        await waitAtPrompt(page, program.prompt, 1);
+        // More output than the terminal shows at once: the removal demo's
+        // to its end, a page's worth below the terminal.
+        await press(page, [program.name === 'ring-removal-demo' ? 'k'.repeat(9) : '3', 'Enter']);
+        await waitAtPrompt(page, program.prompt, 2);
+        if (program.name === 'ring-removal-demo') await page.waitForSelector('body[data-state="ended"]');
+        assert.ok(await page.locator('#screen').evaluate((screen) => screen.scrollHeight > screen.clientHeight), program.name);
+        const blank = await page.evaluate(() =>
+          document.documentElement.scrollHeight - (document.querySelector('main').getBoundingClientRect().bottom + scrollY));
+        assert.ok(blank <= 16, `${program.name}: ${blank} px below the page`);
+
+        await page.evaluate(() => scrollTo(0, 0));
+        await page.locator('[data-go="back"]').tap();
+        const height = await page.evaluate(() => innerHeight);
+        for (const selector of ['#ring', '#history', '#narration']) {
+          const box = await page.locator(selector).boundingBox();
+          // Scrolled by fractions of a pixel.
+          assert.ok(box.y >= -1 && box.y + box.height <= height + 1, `${program.name}: ${selector} from ${box.y} to ${box.y + box.height} of ${height}`);
+        }
+        const small = await page.locator('#history button, #history select, #history input').evaluateAll((all) => all
+          .map((control) => [control.dataset.go ?? control.id, control.getBoundingClientRect()])
+          .filter(([, box]) => box.width < 44 || box.height < 44).map(([name, box]) => `${name}: ${box.width} x ${box.height}`));
+        assert.deepEqual(small, [], program.name);
+        assert.deepEqual(problems, []);
+        await close();
+      }
+    });
+
+    test('the picture\'s description names each link unlike a well-formed ring\'s, and the narration the statement that ran', async () => {
+      const { page, problems, close } = await open(server, '?program=ring-removal-demo');
+      await waitAtPrompt(page, PAUSE, 1);
+      const label = () => page.locator('#ring').getAttribute('aria-label');
+      assert.match(await label(), / 0, off the ring, still points at 1 by next and 9 by prev\.$/);
+      await page.locator('[data-go="back"]').focus();
+      for (let tries = 0; (await page.locator('#narration').textContent()) !== "9's next now points at 1"; ++tries) {
+        assert.ok(tries < 100, "no step wrote 9's next");
+        await page.keyboard.press('ArrowLeft');
+      }
+      assert.match(await label(), / 0's prev points at 9, whose next points at 1\. 9's next points at 1, whose prev points at 0\.$/);
+      assert.match(await page.locator('#ran').textContent(), /^Ran unlink(\(.*\))?, line \d+: temp->prev->next = temp->next;$/);
+      await page.keyboard.press('Home');
+      assert.match(await label(), / 0's next is null\. 0's prev is null\.$/);
+      assert.deepEqual(problems, []);
+      await close();
+    });
+
+    // Every control that moves over the steps, and whether each is disabled.
+    const steppingDisabled = (page) => page.locator('#history button, #history input, #history select')
+      .evaluateAll((all) => all.map((control) => `${control.dataset.go ?? control.id}: ${control.disabled}`));
+    const allDisabled = ['back: true', 'step: true', 'forward: true', 'play: true', 'speed: true', 'now: true'];
+
+    test('while the program loads #status says so, and the stepping controls are disabled until there are steps', async () => {
+      let release;
+      const held = new Promise((done) => {
+        release = done;
+      });
+      const { page, problems, close } = await open(server, '?program=ring-removal-demo', {
+        prepare: (at) => at.route('**/ring-removal-demo.wasm', async (route) => {
+          await held;
+          await route.continue();
+        }),
+      });
+      await page.waitForSelector('#about');
+      assert.equal(await page.getByRole('status').textContent(), 'Loading ring-removal-demo…');
+      assert.deepEqual(await steppingDisabled(page), allDisabled);
+      release();
+      await waitAtPrompt(page, PAUSE, 1);
+      assert.equal(await page.getByRole('status').textContent(), '');
+      assert.deepEqual(await steppingDisabled(page), allDisabled.map((control) => control.replace('true', 'false')));
+      assert.deepEqual(problems, []);
+      await close();
+    });
+
+    // In place of a file, nothing (a 404) or the body given. Each failure
+    // names the file at fault, if one is, and says what to try.
     for (const { name, prepare, says } of [
-      { name: 'a missing program', route: '**/ring-demo.wasm', says: /^ring-demo could not be loaded: ring-demo.wasm answered 404/ },
-      { name: 'a missing shim', route: '**/browser_wasi_shim/index.js', says: /^ring-demo could not be started: its worker failed/ },
-      { name: 'a program that does not compile', route: '**/ring-demo.wasm', body: 'not wasm', says: /^ring-demo could not be started: WebAssembly\.compile\(\)/ },
-      { name: 'a program that imports what WASI lacks', route: '**/ring-demo.wasm', body: IMPORTS_ENV_F, says: /^ring-demo could not be started: .*"env"/ },
-      { name: 'a program that traps', route: '**/ring-demo.wasm', body: TRAPS, says: /^ring-demo stopped with an error: RuntimeError: unreachable/ },
+      { name: 'a missing program', route: '**/ring-demo.wasm', says: /^ring-demo could not be loaded: ring-demo.wasm answered 404.* Reload the page .* ring-demo\.wasm\.$/ },
+      { name: 'a missing trace table', route: '**/ring-demo.trace.json', says: /^ring-demo could not be loaded: ring-demo.trace.json answered 404.* Reload the page .* ring-demo\.trace\.json\.$/ },
+      { name: 'a missing shim', route: '**/browser_wasi_shim/index.js', says: /^ring-demo could not be started: its worker failed.* Reload the page .* worker\.js / },
+      { name: 'a program that does not compile', route: '**/ring-demo.wasm', body: 'not wasm', says: /^ring-demo could not be started: WebAssembly\.compile\(\).*\(in ring-demo\.wasm\)\. Reload the page / },
+      { name: 'a program that imports what WASI lacks', route: '**/ring-demo.wasm', body: IMPORTS_ENV_F, says: /^ring-demo could not be started: .*"env".*\(in ring-demo\.wasm\)\. Reload the page / },
+      { name: 'a program that traps', route: '**/ring-demo.wasm', body: TRAPS, says: /^ring-demo stopped with an error: RuntimeError: unreachable.*\. Reload the page to run it again\.$/ },
     ].map((failure) => ({ ...failure, prepare: (at) => at.route(failure.route, (intercepted) =>
       intercepted.fulfill(failure.body ? { status: 200, contentType: 'application/wasm', body: failure.body } : { status: 404 })) }))) {
-      test(`${name} is shown as a failure`, async () => {
+      test(`${name} is shown as a failure, with the stepping controls disabled`, async () => {
         const { page, close } = await open(server, '', { prepare });
         await page.waitForSelector('body[data-state="failed"]');
         assert.match(await page.getByRole('status').textContent(), says);
+        assert.deepEqual(await steppingDisabled(page), allDisabled);
+        await close();
+      });
+    }
+
+    // A name of no program's form runs nothing; a name of that form that the
+    // site has no program of is asked for, and answered 404.
+    for (const { query, name } of [
+      { query: '?program=Ring-Demo', name: 'Ring-Demo' },
+      { query: '?program=', name: '' },
+      { query: '?program=..%2Fetc%2Fpasswd', name: '../etc/passwd' },
+      { query: '?program=ring-demos', name: 'ring-demos' },
+    ]) {
+      test(`${query} says there is no program "${name}" and links the three`, async () => {
+        const { page, problems, close } = await open(server, query);
+        await page.waitForSelector('body[data-state="failed"]');
+        const status = page.getByRole('status');
+        assert.equal(await status.textContent(),
+          `There is no program named ${JSON.stringify(name)} here. Choose ring-demo, ring-removal-demo or ring-lab.`);
+        assert.deepEqual(await status.getByRole('link').evaluateAll((links) => links.map((link) => link.getAttribute('href'))),
+          PROGRAMS.map(({ name: program }) => `?program=${program}`));
+        assert.deepEqual(await status.getByRole('link').evaluateAll((links) => links
+          .map((link) => link.getBoundingClientRect().height).filter((height) => height < 44)), []);
+        assert.equal(await transcript(page), '');
+        assert.deepEqual(await steppingDisabled(page), allDisabled);
+        assert.deepEqual(problems.filter((problem) => !/404/.test(problem)), [], query);
+        if (name !== 'ring-demos') assert.deepEqual(problems, [], query);
+        await status.getByRole('link', { name: 'ring-removal-demo' }).click();
+        await waitAtPrompt(page, PAUSE, 1);
         await close();
       });
     }
@@ -329,7 +503,8 @@ describe('served cross-origin isolated, one mode is enough', () => {
     await page.keyboard.insertText(line);
     await page.waitForSelector('body[data-state="ended"]', { timeout: 10000 });
     assert.equal(await transcript(page), asTerminalShows(demoOutput, PROMPT, [line]));
-    const said = await page.evaluate(() => window.statusSaid);
+    // Past the load, which the status says and then clears.
+    const said = (await page.evaluate(() => window.statusSaid)).filter((text) => text !== '' && !text.startsWith('Loading'));
     assert.equal(said[0], `The input buffer is full: ${line.length - 65536} bytes typed wait for ring-demo to read.`);
     assert.equal(said.at(-1), 'ring-demo exited with status 0');
     assert.deepEqual(problems, []);
