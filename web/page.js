@@ -136,7 +136,9 @@ function update() {
   lab?.stand(labStands(settled && stdin.waiting));
   permalink();
   document.body.dataset.state = phase === 'running' && stdin.waiting ? 'waiting' : phase;
-  answerButton.disabled = phase !== 'running' || stdin.ended;
+  // At the lab's prompt a key would be taken for a command.
+  answerButton.disabled = phase !== 'running' || stdin.ended ||
+    (lab !== null && labStands(waiting) !== 'pause');
   // A live region may announce a text put back unchanged.
   const text = said();
   if (status.textContent !== text) {

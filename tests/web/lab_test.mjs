@@ -161,6 +161,8 @@ for (const isolation of [true, false]) {
       assert.equal(await transcript(page), paused);
       await page.click('#answer');
       await atPrompt(page, 3);
+      // At the prompt its key would be taken for a command.
+      assert.equal(await page.locator('#answer').isDisabled(), true);
 
       await newRing(page, '4 x 5');
       await atPrompt(page, 4);
