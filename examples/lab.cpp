@@ -169,14 +169,13 @@ Line readLine(std::string &line) {
       tooLong = true;
     }
   }
+  if (c == std::istream::traits_type::eof() && line.empty()) {
+    return Line::End;
+  }
   if (!line.empty() && line.back() == '\r') {
     line.pop_back();
   }
-  if (tooLong || line.size() > kLongestLine) {
-    return Line::TooLong;
-  }
-  const bool atEnd = c == std::istream::traits_type::eof();
-  return atEnd && line.empty() ? Line::End : Line::Read;
+  return tooLong || line.size() > kLongestLine ? Line::TooLong : Line::Read;
 }
 
 // Why one of the two walks from a node would not end, or nothing where

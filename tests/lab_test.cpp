@@ -236,6 +236,9 @@ const Script kScripts[] = {
      "lab> printRingForward(): 5, 6, 7, \nprintRingReverse(): 5, 7, 6, \n"
      "lab> \n",
      ""},
+    // A CR alone before the end of input is a blank line, not the end.
+    {"ALastLineOfACrAloneIsALine", "print\n\r",
+     "lab> " + kStart + "lab> lab> \n", ""},
     {"ALineOfTheMostBytesIsTakenWithACrLf",
      "print" + std::string(4091, ' ') + "\r\n", "lab> " + kStart + "lab> \n",
      ""},
