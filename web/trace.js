@@ -24,6 +24,21 @@ export function hex(address) {
   return `0x${(address >>> 0).toString(16)}`;
 }
 
+// The index in list, sorted by address, of the first entry at address or
+// above it.
+function firstAtOrAbove(list, address) {
+  let [from, to] = [0, list.length];
+  while (from < to) {
+    const middle = (from + to) >> 1;
+    if (list[middle].address < address) {
+      from = middle + 1;
+    } else {
+      to = middle;
+    }
+  }
+  return from;
+}
+
 export class Recorder {
   // Steps before the index known are counted but not emitted: a run started
   // again repeats them, and the page has them already.
@@ -121,7 +136,7 @@ export class Recorder {
       trace: {
         allocated: (address, size) => {
           if (size >= this.layout.size) {
-            this.blocks.splice(this.blockPlace(address), 0, { address, size });
+            this.blocks.splice(firstAtOrAbove(this.blocks, address), 0, { address, size });
             this.low = Math.min(this.low, address);
           }
         },
@@ -171,41 +186,14 @@ export class Recorder {
     return null;
   }
 
-  // The index in sorted of the first node at address or above it.
-  place(address) {
-    let [from, to] = [0, this.sorted.length];
-    while (from < to) {
-      const middle = (from + to) >> 1;
-      if (this.sorted[middle].address < address) {
-        from = middle + 1;
-      } else {
-        to = middle;
-      }
-    }
-    return from;
-  }
-
-  blockPlace(address) {
-    let [from, to] = [0, this.blocks.length];
-    while (from < to) {
-      const middle = (from + to) >> 1;
-      if (this.blocks[middle].address < address) {
-        from = middle + 1;
-      } else {
-        to = middle;
-      }
-    }
-    return from;
-  }
-
   // The live block that holds a whole node from start on, if any.
   blockFor(start) {
-    const block = this.blocks[this.blockPlace(start + 1) - 1];
+    const block = this.blocks[firstAtOrAbove(this.blocks, start + 1) - 1];
     return block && start + this.layout.size <= block.address + block.size ? block : null;
   }
 
   nodeAt(address) {
-    const at = this.place(address + 1) - 1;
+    const at = firstAtOrAbove(this.sorted, address + 1) - 1;
     const node = this.sorted[at];
     return node && address < node.address + this.layout.size ? node : null;
   }
@@ -340,7 +328,7 @@ export class Recorder {
     this.altered.add(made);
     this.nodes.push(made);
     this.live.push(made);
-    this.sorted.splice(this.place(start), 0, made);
+    this.sorted.splice(firstAtOrAbove(this.sorted, start), 0, made);
     if (this.batch[0]?.read !== this.reads) this.batch = [];
     made.place = this.batch.length;
     this.batch.push(made);
@@ -418,7 +406,7 @@ export class Recorder {
 
   // Each node the block holds is released, a step each.
   released(address) {
-    const at = this.blockPlace(address);
+    const at = firstAtOrAbove(this.blocks, address);
     const block = this.blocks[at];
     if (block?.address !== address) return;
     this.blocks.splice(at, 1);
