@@ -15,7 +15,7 @@ import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 import { serve } from '../../web/serve.mjs';
-import { drawn, LAB_PROMPT, open, PAUSE, PROMPT, waitAtPrompt } from './chromium.mjs';
+import { drawn, holding, LAB_PROMPT, open, PAUSE, PROMPT, waitAtPrompt } from './chromium.mjs';
 const demoOutput = readFileSync(join(process.env.RING_TRANSCRIPTS, 'ring-demo.expected'), 'utf8');
 const removalOutput = readFileSync(process.env.RING_REMOVAL_TRANSCRIPT, 'utf8');
 // The lab's output when its input ends at its first prompt.
@@ -217,19 +217,11 @@ for (const isolation of [true, false]) {
     }
 
     test('a line typed before the program reads is echoed then, and read at its first read', async () => {
-      let release;
-      const held = new Promise((done) => {
-        release = done;
-      });
-      const { page, problems, close } = await open(server, '', {
-        prepare: (at) => at.route('**/worker.js', async (route) => {
-          await held;
-          await route.continue();
-        }),
-      });
+      const hold = holding('**/worker.js');
+      const { page, problems, close } = await open(server, '', { prepare: hold.prepare });
       await page.waitForSelector('body[data-state="running"]');
       await press(page, ['3', 'Enter']);
-      release();
+      hold.release();
       await page.waitForSelector('body[data-state="ended"]');
       assert.equal(await transcript(page), `3\n${demoOutput}`);
       assert.deepEqual(problems, []);
@@ -407,20 +399,12 @@ for (const isolation of [true, false]) {
     const allDisabled = ['back: true', 'step: true', 'forward: true', 'play: true', 'speed: true', 'now: true'];
 
     test('while the program loads #status says so, and the stepping controls are disabled until there are steps', async () => {
-      let release;
-      const held = new Promise((done) => {
-        release = done;
-      });
-      const { page, problems, close } = await open(server, '?program=ring-removal-demo', {
-        prepare: (at) => at.route('**/ring-removal-demo.wasm', async (route) => {
-          await held;
-          await route.continue();
-        }),
-      });
+      const hold = holding('**/ring-removal-demo.wasm');
+      const { page, problems, close } = await open(server, '?program=ring-removal-demo', { prepare: hold.prepare });
       await page.waitForSelector('#about');
       assert.equal(await page.getByRole('status').textContent(), 'Loading ring-removal-demo…');
       assert.deepEqual(await steppingDisabled(page), allDisabled);
-      release();
+      hold.release();
       await waitAtPrompt(page, PAUSE, 1);
       assert.equal(await page.getByRole('status').textContent(), '');
       assert.deepEqual(await steppingDisabled(page), allDisabled.map((control) => control.replace('true', 'false')));

@@ -45,6 +45,20 @@ export async function open(server, query, { context: options = {}, prepare } = {
   return { page, problems, close: () => context.close() };
 }
 
+// The requests for files matching pattern, held until release(): give
+// prepare to open().
+export function holding(pattern) {
+  let release;
+  const held = new Promise((done) => {
+    release = done;
+  });
+  const prepare = (page) => page.route(pattern, async (route) => {
+    await held;
+    await route.continue();
+  });
+  return { prepare, release: () => release() };
+}
+
 // Until the program waits for input having shown its prompt count times,
 // or has ended.
 export async function waitAtPrompt(page, prompt, count) {

@@ -13,7 +13,7 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { serve } from '../../web/serve.mjs';
-import { drawn, open, PAUSE, PROMPT, waitAtPrompt } from './chromium.mjs';
+import { drawn, holding, open, PAUSE, PROMPT, waitAtPrompt } from './chromium.mjs';
 
 // The page with the test's own programs beside the two.
 const site = mkdtempSync(join(tmpdir(), 'ring-web-'));
@@ -224,22 +224,14 @@ for (const isolation of [true, false]) {
     }
 
     test('a piece sent with Ctrl+D before the program reads is a read of its own', async () => {
-      let release;
-      const held = new Promise((done) => {
-        release = done;
-      });
-      const { page, problems, close } = await open(server, '?program=ring-removal-demo', {
-        prepare: (at) => at.route('**/worker.js', async (route) => {
-          await held;
-          await route.continue();
-        }),
-      });
+      const hold = holding('**/worker.js');
+      const { page, problems, close } = await open(server, '?program=ring-removal-demo', { prepare: hold.prepare });
       await page.waitForSelector('body[data-state="running"]');
       await page.locator('#line').focus();
       await page.keyboard.insertText('ab');
       await page.keyboard.press('Control+D');
       await page.keyboard.insertText('c\n');
-      release();
+      hold.release();
       await waitAtPrompt(page, PAUSE, 4);
       const steps = await everyStep(page);
       assert.deepEqual(steps.filter((step) => step.text.startsWith('reads ')).map((step) => step.text),
