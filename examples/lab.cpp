@@ -375,7 +375,8 @@ void Lab::remove(std::string_view token) {
     }
   }
   Node *const result = deleteNode(temp);
-  if (removes) {
+  // What deleteNode refuses it hands back unchanged.
+  if (result != temp) {
     made_[n].released = true;
     // The pause took its key from this line; the rest of it is no command.
     std::cin.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
@@ -519,7 +520,8 @@ Outcome Lab::step() {
   case Line::End:
     return Outcome::End;
   case Line::TooLong:
-    refuse("a line is at most 4096 bytes: this one was refused");
+    refuse("a line is at most " + std::to_string(kLongestLine) +
+           " bytes: this one was refused");
     return Outcome::Refused;
   case Line::Read:
     break;
