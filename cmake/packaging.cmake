@@ -1,11 +1,10 @@
 # What a user of the programs and the library expects beside them: their
 # man pages, and in each package's share/doc folder the copyright file and
-# the changelog. Then the Debian packages, which dpkg-buildpackage makes
-# from packaging/debian, the source package, and the tarball, which CPack
-# makes:
-#   cmake --workflow --preset package           (the .debs, in build/package)
-#   cmake --workflow --preset source-package    (the .dsc, in build/source-package)
-#   cd build/release && cpack                   (the tarball)
+# the changelog. Then the source package, which dpkg-source makes with
+# packaging/debian as its debian folder, the Debian packages, which
+# dpkg-buildpackage builds from it, and the tarball, which CPack makes:
+#   cmake --workflow --preset package   (the .dsc and the .debs, in build/package)
+#   cd build/release && cpack           (the tarball)
 set(ring_packaging_dir ${PROJECT_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${ring_packaging_dir})
 set(ring_debian_dir ${PROJECT_SOURCE_DIR}/packaging/debian)
@@ -90,59 +89,40 @@ endif()
 include(${CMAKE_CURRENT_LIST_DIR}/uninstall.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/abi.cmake)
 
-# cmake --build DIR --target deb: dpkg-buildpackage builds the packages in
-# a copy of this tree in DIR, with packaging/debian as its debian folder,
-# and leaves them there, beside the .changes and .buildinfo.
-find_program(RING_DPKG_BUILDPACKAGE dpkg-buildpackage)
-if(RING_DPKG_BUILDPACKAGE)
-  set(tree ${PROJECT_BINARY_DIR}/ring-demo-${PROJECT_VERSION})
-  file(GLOB entries RELATIVE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/*)
-  # Build folders stay out, this one above all: the copy lies in it.
-  file(RELATIVE_PATH binary ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
-  string(REGEX REPLACE "/.*" "" binary "${binary}")
-  list(REMOVE_ITEM entries .git build ${binary})
-  set(copy)
-  foreach(entry IN LISTS entries)
-    if(IS_DIRECTORY ${PROJECT_SOURCE_DIR}/${entry})
-      list(APPEND copy COMMAND ${CMAKE_COMMAND} -E copy_directory
-        ${PROJECT_SOURCE_DIR}/${entry} ${tree}/${entry})
-    else()
-      list(APPEND copy COMMAND ${CMAKE_COMMAND} -E copy
-        ${PROJECT_SOURCE_DIR}/${entry} ${tree}/${entry})
-    endif()
-  endforeach()
-  add_custom_target(deb
-    COMMAND ${CMAKE_COMMAND} -E rm -rf ${tree}
-    ${copy}
-    COMMAND ${CMAKE_COMMAND} -E copy_directory ${ring_debian_dir} ${tree}/debian
-    COMMAND ${CMAKE_COMMAND} -E chdir ${tree} ${RING_DPKG_BUILDPACKAGE} -us -uc -b
-    COMMENT "Building the Debian packages in ${tree}"
-    VERBATIM)
-endif()
-
 # cmake --build DIR --target dsc: dpkg-source makes the source package of
 # the commit checked out, with packaging/debian as its debian folder, in DIR;
 # what is not committed is left out. git archive gives each file the
 # commit's time and, with tar.umask, modes that no umask changes; tar and
-# cp keep both.
+# cp keep both. The target deb then builds the binary packages in that
+# source package's tree with dpkg-buildpackage, as a build daemon would,
+# and leaves them in DIR beside the .changes and .buildinfo.
 find_program(RING_GIT git)
 find_program(RING_DPKG_SOURCE dpkg-source)
+find_program(RING_DPKG_BUILDPACKAGE dpkg-buildpackage)
 if(RING_GIT AND RING_DPKG_SOURCE AND EXISTS ${PROJECT_SOURCE_DIR}/.git)
   set(name ring-demo-${PROJECT_VERSION})
-  set(source ${PROJECT_BINARY_DIR}/source)
+  set(tree ${PROJECT_BINARY_DIR}/${name})
   add_custom_target(dsc
-    COMMAND ${CMAKE_COMMAND} -E rm -rf ${source}
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${tree}
       ${PROJECT_BINARY_DIR}/ring-demo_${PROJECT_VERSION}.dsc
       ${PROJECT_BINARY_DIR}/ring-demo_${PROJECT_VERSION}.tar.xz
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${source}
     COMMAND ${RING_GIT} -C ${PROJECT_SOURCE_DIR} -c tar.umask=0022 archive
-      --prefix=${name}/ --output=${source}/${name}.tar HEAD
-    COMMAND tar -x -p -f ${source}/${name}.tar -C ${source}
-    COMMAND cp -R -p ${source}/${name}/packaging/debian ${source}/${name}/debian
-    COMMAND ${RING_DPKG_SOURCE} -b ${source}/${name}
+      --prefix=${name}/ --output=${tree}.tar HEAD
+    COMMAND tar -x -p -f ${tree}.tar
+    COMMAND ${CMAKE_COMMAND} -E rm ${tree}.tar
+    COMMAND cp -R -p ${tree}/packaging/debian ${tree}/debian
+    COMMAND ${RING_DPKG_SOURCE} -b ${name}
     WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
     COMMENT "Building the source package of the commit checked out in ${PROJECT_BINARY_DIR}"
     VERBATIM)
+  if(RING_DPKG_BUILDPACKAGE)
+    add_custom_target(deb
+      COMMAND ${RING_DPKG_BUILDPACKAGE} -us -uc -b
+      WORKING_DIRECTORY ${tree}
+      COMMENT "Building the Debian packages in ${tree}"
+      VERBATIM)
+    add_dependencies(deb dsc)
+  endif()
 endif()
 
 set(CPACK_PACKAGE_NAME ring-demo)

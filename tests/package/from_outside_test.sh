@@ -3,7 +3,8 @@
 # - the static install of the build, moved: examples/ alone, a CMake
 #   consumer (with a shared library of its own on the static archive), and
 #   pkg-config;
-# - a shared build, installed and moved: its programs and a consumer still run;
+# - a shared build, installed and moved: its programs and a consumer still
+#   run; installed under DESTDIR, the uninstall target removes every file;
 # - an install with absolute library and header folders: pkg-config and
 #   find_package consumers;
 # - a clone of this tree embedded with FetchContent, which adds it as a
@@ -120,6 +121,11 @@ else
 fi
 echo "installed programs ($(cd "$prefix/bin" && echo *)) and a consumer (${compilers[-1]}) run" \
   "after the move"
+DESTDIR=$work/stage cmake --install "$work/shared-build" --prefix /usr >/dev/null
+test -x "$work/stage/usr/bin/ring-demo" || fail "cmake --install wrote no bin/ring-demo under DESTDIR"
+cmake --build "$work/shared-build" --target uninstall >/dev/null
+test -z "$(find "$work/stage" ! -type d)" || fail "uninstall left $(find "$work/stage" ! -type d)"
+echo "uninstall removed every file that an install under DESTDIR wrote"
 
 echo "== absolute library and header folders"
 abs=$work/absolute
