@@ -3,10 +3,10 @@
 # abidiff's status is a bit mask: 1 an error of its own, 2 a usage error,
 # 4 an ABI change, 8 a change that breaks programs built against BASELINE.
 # A change that only adds is shown and passes. Symbols with no debug
-# information are left out of that comparison: every function of ours has it
-# in the build that is compared, and what has none is the standard
-# library's. Every symbol that BASELINE records, though, whatever its name
-# and with debug information or without, must still be in LIBRARY.
+# information are left out: every function of ours has it in the build that
+# is compared, and what has none is the standard library's. The Debian
+# build's dpkg-gensymbols -c4 fails on any export gained or lost, whatever
+# its name.
 if(NOT EXISTS "${BASELINE}")
   cmake_path(GET BASELINE FILENAME name)
   message(FATAL_ERROR "There is no ABI baseline abi/${name} for this soname: "
@@ -20,34 +20,18 @@ execute_process(
   RESULT_VARIABLE status
   OUTPUT_VARIABLE report
   ERROR_VARIABLE report)
-# A program linked against the baseline may have bound to any symbol it
-# records, so this second comparison has no suppressions.
-execute_process(
-  COMMAND "${ABIDIFF}" --no-show-locs --deleted-fns --deleted-vars
-    "${BASELINE}" "${LIBRARY}"
-  RESULT_VARIABLE removal_status
-  OUTPUT_VARIABLE removals
-  ERROR_VARIABLE removals)
-foreach(result IN ITEMS status removal_status)
-  if(NOT ${result} MATCHES "^[0-9]+$")
-    message(FATAL_ERROR "abidiff did not run: ${${result}}")
-  endif()
-endforeach()
+if(NOT status MATCHES "^[0-9]+$")
+  message(FATAL_ERROR "abidiff did not run: ${status}")
+endif()
 # abidiff sets 8 only for what is gone; a type whose layout changed under
 # a function sets 4, as does a function added. So the report decides: only
 # additions pass.
 math(EXPR broken "${status} & 8")
-math(EXPR failed "(${status} | ${removal_status}) & 3")
+math(EXPR failed "${status} & 3")
 string(REGEX MATCHALL "[0-9]+ (Removed|Changed)" lost "${report}")
 list(FILTER lost EXCLUDE REGEX "^0 ")
-string(REGEX MATCHALL "[0-9]+ Removed" gone "${removals}")
-list(FILTER gone EXCLUDE REGEX "^0 ")
 if(failed)
-  message(FATAL_ERROR "abidiff failed (status ${status}, ${removal_status}):\n"
-    "${report}\n${removals}")
-elseif(gone)
-  message(FATAL_ERROR "The library no longer has symbols that its baseline "
-    "records; bump the SOVERSION or undo the change:\n${removals}")
+  message(FATAL_ERROR "abidiff failed (status ${status}):\n${report}")
 elseif(broken OR lost)
   message(FATAL_ERROR "The library breaks the ABI of its soname; bump the "
     "SOVERSION or undo the change:\n${report}")
