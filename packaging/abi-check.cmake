@@ -4,9 +4,8 @@
 # 4 an ABI change, 8 a change that breaks programs built against BASELINE.
 # A change that only adds is shown and passes. Symbols with no debug
 # information are left out: every function of ours has it in the build that
-# is compared, and what has none is the standard library's. The Debian
-# build's dpkg-gensymbols -c4 fails on any export gained or lost, whatever
-# its name.
+# is compared, and what has none is the standard library's, which the
+# version script keeps from being exported.
 if(NOT EXISTS "${BASELINE}")
   cmake_path(GET BASELINE FILENAME name)
   message(FATAL_ERROR "There is no ABI baseline abi/${name} for this soname: "
