@@ -7,8 +7,8 @@
 #   cmake --build build/package --target abi-baseline    (writes abi/)
 #   cmake --build build/package --target abi-check
 # Only what the library exports is compared, and abi/libring.suppr narrows
-# that to namespace ringlib; .ci/check-deb holds every export, whatever its
-# name, to the Debian symbols file.
+# that to namespace ringlib; the Debian build's dpkg-gensymbols holds every
+# export, whatever its name, to the symbols file.
 # The header's inline namespace names the ABI version, and the soname
 # changes with it: one without the other would keep a broken ABI's names,
 # or give a new soname the old ones.
