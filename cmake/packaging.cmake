@@ -93,9 +93,9 @@ include(${CMAKE_CURRENT_LIST_DIR}/abi.cmake)
 # the commit checked out, with packaging/debian as its debian folder, in DIR;
 # what is not committed is left out. git archive gives each file the
 # commit's time and, with tar.umask, modes that no umask changes; tar and
-# cp keep both. The target deb then builds the binary packages in that
-# source package's tree with dpkg-buildpackage, as a build daemon would,
-# and leaves them in DIR beside the .changes and .buildinfo.
+# cp keep both. The target deb then builds the binary packages with
+# dpkg-buildpackage in the tree the source package was made from, and
+# leaves them in DIR beside the .changes and .buildinfo.
 find_program(RING_GIT git)
 find_program(RING_DPKG_SOURCE dpkg-source)
 find_program(RING_DPKG_BUILDPACKAGE dpkg-buildpackage)
