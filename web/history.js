@@ -7,9 +7,10 @@
 // given, is called after each drawing.
 import { drawStep } from './ring-drawing.js';
 import { SourceView } from './source-view.js';
+import { StackView } from './stack-view.js';
 
 export class History {
-  constructor({ picture, controls, narration, printed, source, functions, drawn = null }) {
+  constructor({ picture, controls, narration, printed, source, stack, functions, drawn = null }) {
     this.picture = picture;
     this.drawn = drawn;
     this.controls = controls;
@@ -20,6 +21,7 @@ export class History {
     this.narration = narration;
     this.printed = printed;
     this.source = new SourceView(source, functions);
+    this.stack = new StackView(stack, this.source);
     this.steps = [];
     this.lines = [];
     this.shown = -1;
@@ -120,6 +122,7 @@ export class History {
     this.updateControls();
     const step = this.steps[this.shown];
     if (!step) {
+      this.stack.show(null);
       this.narration.textContent = 'The program has not made a node yet.';
       return;
     }
@@ -128,7 +131,7 @@ export class History {
     this.narration.setAttribute('aria-live', this.announce ? 'polite' : 'off');
     this.narration.textContent = step.text ?? '';
     this.printed.textContent = step.line ? `Output line ${step.line.number}: ${step.line.text}` : 'Nothing printed yet.';
-    this.source.show(step.at);
+    this.stack.show(step);
     this.drawn?.(step, this.live, layout);
   }
 }

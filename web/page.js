@@ -202,6 +202,7 @@ async function fetchProgram() {
     narration: byId('narration'),
     printed: byId('printed'),
     source: byId('source'),
+    stack: byId('stack'),
     functions: table.functions,
     drawn: (step, live, layout) => {
       lab?.show(step, live, layout);

@@ -143,6 +143,20 @@ for (const line of dump('--debug-line').split('\n')) {
 }
 rows.sort((a, b) => a[0] - b[0]);
 
+// A demangled name without its return type, scopes, template arguments,
+// parameters or the suffix the linker gives a copy: "printRing", "Node".
+function unqualified(name) {
+  let depth = 0;
+  let plain = '';
+  for (const c of name.replaceAll('(anonymous namespace)', '')) {
+    if (c === '(' && depth === 0) break;
+    if (c === '<') depth += 1;
+    if (depth === 0) plain += c;
+    if (c === '>') depth -= 1;
+  }
+  return plain.split(' ').at(-1).split('::').at(-1).replace(/\.\d+$/, '');
+}
+
 // Each function whose first row lies in a project file: its rows, and the
 // span of lines from its first to its last.
 const functions = {};
@@ -163,6 +177,9 @@ bodies.forEach(([start, end], i) => {
     // WASI's start calls main through __original_main, the name main's
     // body is given.
     name: name === '__original_main' ? 'main' : name.replace(/^ringlib::v1::(\(anonymous namespace\)::)?|^\(anonymous namespace\)::/, ''),
+    short: name === '__original_main' ? 'main' : unqualified(name),
+    // The library's own helpers, which a step is not said to be made by.
+    helper: path.startsWith('ring/') && /\(anonymous namespace\)|(^|::)detail::/.test(name),
     constructor: /(^|::)Node::Node\(/.test(name),
     file: path,
     first,

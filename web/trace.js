@@ -149,6 +149,32 @@ export class Recorder {
     return null;
   }
 
+  // The frames of the project's own functions, innermost first, each with
+  // its line: the current one, or for a caller the line of its call.
+  stack(frames) {
+    const found = [];
+    for (const { fn, offset } of frames) {
+      const info = this.functions[fn];
+      if (!info || info.file.startsWith('web/')) continue;
+      let line = info.first;
+      for (const [at, row] of info.rows) {
+        if (at > offset) break;
+        line = row;
+      }
+      found.push({ fn, name: info.short, line });
+    }
+    return found;
+  }
+
+  // Sets where the step begun last was made: its statement, its stack, and
+  // the function it is said to be made by, the innermost that is not one
+  // of the library's helpers.
+  locate(frames, at = this.statement(frames)) {
+    const stack = this.stack(frames);
+    const by = stack.find(({ fn }) => !this.functions[fn].helper && !this.functions[fn].constructor) ?? stack[0];
+    Object.assign(this.pending, { at, stack, by: by?.name ?? null });
+  }
+
   // The index in sorted of the first node at address or above it.
   place(address) {
     let [from, to] = [0, this.sorted.length];
@@ -242,7 +268,7 @@ export class Recorder {
     // of something else.
     if (!this.own(this.storeSites, id)?.constructor) return;
     this.begin({ kind: 'made', changed: { address: start } });
-    if (this.emitting) this.pending.at = this.statement(this.frames());
+    if (this.emitting) this.locate(this.frames());
     const made = { address: start, value: 0, next: 0, prev: 0, freed: false, read: this.reads };
     this.altered.add(made);
     this.nodes.push(made);
@@ -268,9 +294,8 @@ export class Recorder {
 
   // A store whose own function is one of the project's is that function's
   // statement at that place, whoever called it.
-  storeStatement(id) {
+  storeStatement(id, frames) {
     if (this.statements.has(id)) return this.statements.get(id);
-    const frames = this.frames();
     const at = this.statement(frames);
     if (at && at.fn === frames[0]?.fn) this.statements.set(id, at);
     return at;
@@ -286,7 +311,10 @@ export class Recorder {
       return;
     }
     this.begin({ kind: 'store', changed: { address: node.address, field } });
-    if (this.emitting) this.pending.at = this.storeStatement(id);
+    if (this.emitting) {
+      const frames = this.frames();
+      this.locate(frames, this.storeStatement(id, frames));
+    }
     this.altered.add(node);
     node[field] = value;
     this.pending.text =
@@ -304,7 +332,7 @@ export class Recorder {
       changed: { address },
       text: `${this.name(node)} released: its memory is the allocator's again`,
     });
-    if (this.emitting) this.pending.at = this.statement(this.frames());
+    if (this.emitting) this.locate(this.frames());
     this.altered.add(node);
     node.freed = true;
     this.live = this.live.filter((n) => n !== node);
@@ -315,14 +343,17 @@ export class Recorder {
   // the step before.
   printed(bytes) {
     const text = new TextDecoder().decode(bytes);
-    let at;
+    let frames;
     for (const line of text.split('\n')) {
       if (line === '') continue;
       const read = this.compared;
-      this.begin({ kind: 'print', printed: line, text: `prints "${line.trimEnd()}"` });
+      this.begin({ kind: 'print', printed: line });
       if (this.emitting) {
-        at ??= this.statement(this.frames());
-        Object.assign(this.pending, { at, compared: read.filter(({ fn }) => fn === at?.fn).map(({ to }) => to) });
+        frames ??= this.frames();
+        this.locate(frames);
+        const { at, by } = this.pending;
+        this.pending.text = `${by ? `${by} ` : ''}prints "${line.trimEnd()}"`;
+        this.pending.compared = read.filter(({ fn }) => fn === at?.fn).map(({ to }) => to);
       }
       this.walked = false;
     }
@@ -330,8 +361,9 @@ export class Recorder {
 
   read(bytes) {
     const text = new TextDecoder().decode(bytes);
-    this.begin({ kind: 'read', text: `reads ${JSON.stringify(text)} from standard input` });
-    if (this.emitting) this.pending.at = this.statement(this.frames());
+    this.begin({ kind: 'read' });
+    if (this.emitting) this.locate(this.frames());
+    this.pending.text = `${this.pending.by ? `${this.pending.by} ` : ''}reads ${JSON.stringify(text)} from standard input`;
     this.reads += 1;
   }
 }

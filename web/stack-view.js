@@ -1,0 +1,46 @@
+// Shows, in #stack, the frames of a step's call stack, innermost first,
+// each a button that shows its function in #source with its line marked.
+// The frame shown is marked aria-current; a new step shows the frame of its
+// statement again.
+export class StackView {
+  constructor(container, source) {
+    this.list = container.querySelector('ol');
+    this.source = source;
+    this.frames = [];
+    this.list.addEventListener('click', (event) => {
+      const item = event.target.closest('li');
+      if (item) this.choose(this.frames[[...this.list.children].indexOf(item)]);
+    });
+  }
+
+  show(step) {
+    this.frames = step?.stack ?? [];
+    this.list.replaceChildren(
+      ...this.frames.map((frame, i) => {
+        const item = document.createElement('li');
+        item.dataset.function = frame.name;
+        item.dataset.line = String(frame.line);
+        const button = document.createElement('button');
+        button.type = 'button';
+        button.textContent = `${frame.name}, line ${frame.line}`;
+        button.setAttribute('aria-label', `${frame.name}, line ${frame.line}${i === 0 ? ', innermost' : i === this.frames.length - 1 ? ', outermost' : ''}`);
+        item.append(button);
+        return item;
+      }),
+    );
+    const at = step?.at;
+    this.choose(this.frames.find((frame) => frame.fn === at?.fn && frame.line === at?.line) ?? at ?? null);
+  }
+
+  choose(frame) {
+    [...this.list.children].forEach((item, i) => {
+      const button = item.querySelector('button');
+      if (this.frames[i] === frame) {
+        button.setAttribute('aria-current', 'true');
+      } else {
+        button.removeAttribute('aria-current');
+      }
+    });
+    this.source.show(frame);
+  }
+}
