@@ -188,12 +188,60 @@ bodies.forEach(([start, end], i) => {
   };
 });
 
+// Each function's parameters and locals that live in its frame on the
+// shadow stack (DW_OP_fbreg, from the frame base, which is the stack
+// pointer its prologue set), of the types the page can show.
+const info = dump('--debug-info');
+const KINDS = [
+  [/(^|::)Node \*( ?const)?$/, 'node', 4],
+  [/^(const )?(int|long)$/, 'int', 4],
+  [/^(const )?(unsigned int|unsigned long|size_t|std::size_t)$/, 'unsigned', 4],
+  [/^(const )?bool$/, 'bool', 1],
+  [/ \*( ?const)?$/, 'pointer', 4],
+];
+{
+  let owner = null;
+  let ownerLevel = -1;
+  let die = null;
+  const finish = () => {
+    if (!die) return;
+    if (die.tag === 'DW_TAG_subprogram') {
+      const at = die.DW_AT_low_pc && codeStart + parseInt(die.DW_AT_low_pc, 16);
+      const index = at ? bodies.findIndex(([start, end]) => at >= start && at < end) : -1;
+      owner = index >= 0 ? functions[imported + index] ?? null : null;
+      ownerLevel = die.level;
+      if (owner) owner.variables = [];
+    } else if (owner && die.level > ownerLevel && (die.tag === 'DW_TAG_formal_parameter' || die.tag === 'DW_TAG_variable')) {
+      const offset = die.DW_AT_location?.match(/^DW_OP_fbreg ([+-]\d+)$/);
+      const type = die.DW_AT_type?.match(/"(.*)"$/)?.[1];
+      const kind = type && KINDS.find(([pattern]) => pattern.test(type));
+      if (offset && kind && die.DW_AT_name) {
+        owner.variables.push({ name: JSON.parse(die.DW_AT_name), offset: Number(offset[1]), kind: kind[1], size: kind[2] });
+      }
+    }
+    die = null;
+  };
+  for (const line of info.split('\n')) {
+    const start = line.match(/^0x[0-9a-f]+:(\s+)(DW_TAG_\w+|NULL)/);
+    if (start) {
+      finish();
+      const level = start[1].length;
+      if (owner && level <= ownerLevel) owner = null;
+      die = { tag: start[2], level };
+      continue;
+    }
+    const attribute = line.match(/^\s+(DW_AT_\w+)\s+\((.*)\)$/);
+    if (attribute && die) die[attribute[1]] = attribute[2];
+  }
+  finish();
+}
+
 // Node's size and the offset of each member, from the class's own entry.
 const layout = {};
 let depth = -1;
 let inNode = false;
 let pending = null;
-for (const line of dump('--debug-info').split('\n')) {
+for (const line of info.split('\n')) {
   const die = line.match(/^0x[0-9a-f]+:(\s+)(DW_TAG_\w+|NULL)/);
   if (die) {
     const level = die[1].length;

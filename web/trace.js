@@ -65,6 +65,11 @@ export class Recorder {
     this.head = null;
     this.walked = false;
     this.compared = [];
+    // The calls of the project's functions that may still run, outermost
+    // first: each with its depth in the wasm stack, its function, its frame
+    // base and the offsets in its frame stored into since it began.
+    this.calls = [];
+    this.memory = null;
     // The statement may be many frames below the call that reports it.
     Error.stackTraceLimit = 200;
   }
@@ -82,7 +87,11 @@ export class Recorder {
         load_val_f32: same,
         load_val_f64: same,
         store_ptr: (id, bytes, offset, address) => {
-          if (address + offset >= this.low) this.storing(id, bytes, address + offset);
+          if (address + offset >= this.low) {
+            this.storing(id, bytes, address + offset);
+          } else if (this.calls.length > 0 && address + offset >= this.calls.at(-1).base) {
+            this.framed(address + offset);
+          }
           return address;
         },
         store_val_i32: (id, value) => {
@@ -104,8 +113,57 @@ export class Recorder {
           }
         },
         released: (address) => this.released(address),
+        entered: (base) => this.entered(base),
       },
     };
+  }
+
+  // The program's memory, for the values of its variables.
+  attach(memory) {
+    this.memory = memory;
+  }
+
+  // A call of one of the project's functions has begun: frames[0] is the
+  // hook that reports it. A call as deep or deeper has returned.
+  entered(base) {
+    const frames = this.frames();
+    const depth = frames.length - 1;
+    while (this.calls.length > 0 && this.calls.at(-1).depth >= depth) this.calls.pop();
+    this.calls.push({ depth, fn: frames[1]?.fn, base, stored: new Set() });
+  }
+
+  // A store into the stack is one into the frame that holds its address:
+  // that of the innermost call whose base is at or below it and whose
+  // caller's base is above it. A call that has returned lies below the
+  // frames that still run, so its frame takes none of their stores.
+  framed(address) {
+    const calls = this.calls;
+    for (let i = calls.length - 1; i >= 0; --i) {
+      if (address < calls[i].base) return;
+      if (i === 0 || address < calls[i - 1].base) {
+        calls[i].stored.add(address - calls[i].base);
+        return;
+      }
+    }
+  }
+
+  // The parameters and locals of the call at depth, each once the call has
+  // stored into it, with the value its frame holds now.
+  variables(fn, depth) {
+    const call = this.calls.findLast((c) => c.depth === depth && c.fn === fn);
+    const declared = this.functions[fn].variables ?? [];
+    if (!call || !this.memory) return [];
+    const view = new DataView(this.memory.buffer);
+    const shown = [];
+    for (const { name, offset, kind, size } of declared) {
+      let stored = false;
+      for (let k = 0; k < size && !stored; ++k) stored = call.stored.has(offset + k);
+      if (!stored) continue;
+      const at = call.base + offset;
+      const value = kind === 'int' ? view.getInt32(at, true) : kind === 'bool' ? view.getUint8(at) !== 0 : view.getUint32(at, true);
+      shown.push({ name, kind, value });
+    }
+    return shown;
   }
 
   // The wasm frames of the current stack, innermost first.
@@ -153,16 +211,16 @@ export class Recorder {
   // its line: the current one, or for a caller the line of its call.
   stack(frames) {
     const found = [];
-    for (const { fn, offset } of frames) {
+    frames.forEach(({ fn, offset }, i) => {
       const info = this.functions[fn];
-      if (!info || info.file.startsWith('web/')) continue;
+      if (!info || info.file.startsWith('web/')) return;
       let line = info.first;
       for (const [at, row] of info.rows) {
         if (at > offset) break;
         line = row;
       }
-      found.push({ fn, name: info.short, line });
-    }
+      found.push({ fn, name: info.short, line, variables: this.variables(fn, frames.length - i) });
+    });
     return found;
   }
 

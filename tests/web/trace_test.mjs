@@ -172,12 +172,18 @@ for (const isolation of [true, false]) {
       await close();
     });
 
-    test('the removal demo\'s call stack: unlink under deleteNode under main, a printer before its caller, each frame shown when chosen', async () => {
+    test('the removal demo\'s call stack: unlink under deleteNode under main, a printer before its caller, each frame shown when chosen, with its pointers drawn', async () => {
       const { page, problems, close } = await open(server, '?program=ring-removal-demo');
       await waitAtPrompt(page, PAUSE, 1);
       await backTo(page, "9's next now points at 1");
       const stack = await stackOf(page);
       assert.deepEqual(stack.map((frame) => frame.function), ['unlink', 'deleteNode', 'main']);
+      // Each frame's pointers, read from its frame in memory: the node
+      // being removed, and the one deleteNode will hand back.
+      let picture = await drawn(page);
+      const [zero, one] = [0, 1].map((value) => at(picture, value));
+      assert.deepEqual(picture.pointers, { 'unlink temp': zero, 'deleteNode temp': zero, 'deleteNode next': one, 'main head': zero });
+      assert.deepEqual(await page.locator('#stack [data-function="unlink"] [data-variable]').allTextContents(), [`temp = ${zero}, node 0`]);
       assert.deepEqual(await chooseFrame(page, 'unlink'),
         ['unlink, ring/delete_node.cpp', stack[0].line, '  temp->prev->next = temp->next;\n']);
       assert.deepEqual(await chooseFrame(page, 'deleteNode'),
@@ -188,15 +194,34 @@ for (const isolation of [true, false]) {
       assert.equal(await page.locator('#stack [aria-current] ').textContent(), `main, line ${stack[2].line}`);
       assert.equal(await narration(page), "9's next now points at 1");
 
+      // Once released, the node deleteNode's temp still points at dangles.
+      await page.locator('#step').focus();
+      await page.keyboard.press('End');
+      await page.click('#answer');
+      await waitAtPrompt(page, PAUSE, 2);
+      await backTo(page, '0 released: its memory is the allocator\'s again');
+      picture = await drawn(page);
+      assert.equal(picture.pointers['deleteNode temp'], `${zero} dangling`);
+      assert.equal(picture.pointers['deleteNode next'], one);
+
       // The printer that wrote the line, not the helper that wrote its bytes.
       await backTo(page, 'printRingReverse prints "printRingReverse(): 0, 9, 8, 7, 6, 5, 4, 3, 2, 1,"');
       const printing = (await stackOf(page)).map((frame) => frame.function);
       assert.ok(printing.indexOf('printRingReverse') >= 0 && printing.indexOf('printRingReverse') < printing.indexOf('main'), printing.join(' '));
       assert.equal(printing.at(-1), 'main');
       assert.deepEqual((await chooseFrame(page, 'main')).at(-1), '  printRingReverse(head);\n');
-      // The constructor is a frame of its own, under the function that made the node.
-      await backTo(page, 'new node 0 at ' + at(await drawn(page), 0) + ', next null, prev null');
+      // The walking pointer, and the heads it was handed down, all at node 0.
+      picture = await drawn(page);
+      assert.equal(picture.pointers['printRing temp'], zero);
+      assert.equal(picture.pointers['main head'], zero);
+      // The constructor is a frame of its own, under the function that made
+      // the node; no variable is drawn before its call has stored into it,
+      // as main's head and buildRing's are not while node 0 is made.
+      await backTo(page, `new node 1 at ${one}, next null, prev null`);
       assert.deepEqual((await stackOf(page)).map((frame) => frame.function), ['Node', 'buildRing', 'main']);
+      assert.deepEqual((await drawn(page)).pointers, { 'Node this': one, 'buildRing head': zero, 'buildRing tail': zero });
+      await backTo(page, `new node 0 at ${zero}, next null, prev null`);
+      assert.deepEqual((await drawn(page)).pointers, { 'Node this': zero });
       assert.deepEqual(problems, []);
       await close();
     });
@@ -251,6 +276,7 @@ for (const isolation of [true, false]) {
         [1, 9],
       );
       assert.deepEqual(oops.nodes.filter((node) => node.head).map((node) => node.value), [0]);
+      assert.deepEqual(oops.pointers, { 'main head': oops.nodes.find((node) => node.value === 0).address });
       assert.equal(oops.source, 'main, main.cpp');
       assert.ok(steps.filter((step) => step !== oops).every((step) => step.nodes.every((node) => !node.compared)));
       assert.deepEqual(problems, []);
