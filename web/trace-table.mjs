@@ -268,4 +268,8 @@ if (!['size', 'value', 'next', 'prev'].every((key) => Number.isInteger(layout[ke
   throw new Error(`${program}: no class Node with value, next and prev in its debug information`);
 }
 
-writeFileSync(out, JSON.stringify({ layout, functions }));
+// Where each function's body starts in the served module, in order, for a
+// frame that gives only its offset: the function at index imported + i.
+const code = { imported, starts: bodies.map(([start]) => start) };
+
+writeFileSync(out, JSON.stringify({ layout, functions, code }));

@@ -30,6 +30,7 @@ export class Recorder {
   constructor(table, emit, known = 0) {
     this.layout = table.layout;
     this.functions = table.functions;
+    this.code = table.code;
     this.emit = emit;
     this.known = known;
     this.fields = new Map([
@@ -166,9 +167,35 @@ export class Recorder {
     return shown;
   }
 
-  // The wasm frames of the current stack, innermost first.
+  // The wasm frames of the current stack, innermost first. Where the
+  // engine hands over its frames unformatted (V8), each names its module
+  // offset, and the function is the one whose body holds it: that spares
+  // writing out the stack as text, which a call's start would pay for.
   frames() {
     const found = [];
+    const starts = this.code?.starts;
+    if (starts && typeof Error.captureStackTrace === 'function') {
+      const saved = Error.prepareStackTrace;
+      Error.prepareStackTrace = (_error, sites) => sites;
+      const holder = {};
+      Error.captureStackTrace(holder);
+      const sites = holder.stack;
+      Error.prepareStackTrace = saved;
+      if (Array.isArray(sites)) {
+        for (const site of sites) {
+          if (!site.getFileName()?.startsWith('wasm://')) continue;
+          const offset = site.getColumnNumber() - 1;
+          let [from, to] = [0, starts.length];
+          while (to - from > 1) {
+            const middle = (from + to) >> 1;
+            if (starts[middle] <= offset) from = middle;
+            else to = middle;
+          }
+          found.push({ fn: this.code.imported + from, offset });
+        }
+        return found;
+      }
+    }
     for (const line of new Error().stack.split('\n')) {
       const m = line.match(FRAME);
       if (m) {
