@@ -281,7 +281,7 @@ function pointers(svg, step, places, byAddress, half) {
       if (!target) {
         const from = { x: x + half, y };
         element('path', { d: `M ${point(from)} L ${point({ x: from.x + 18, y })}`, 'marker-end': 'url(#head-variable)' }, made);
-        text(made, 'null', { x: (from.x + 22).toFixed(1), y: (y + 4).toFixed(1), 'text-anchor': 'start', class: 'null' });
+        text(made, 'null', { x: (from.x + 22).toFixed(1), y: (y + 4).toFixed(1), style: 'text-anchor: start', class: 'null' });
         return;
       }
       // From the label's end nearer the node, or its middle above or below it.

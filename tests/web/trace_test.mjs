@@ -226,6 +226,19 @@ for (const isolation of [true, false]) {
       await close();
     });
 
+    test('ring-lab: a pointer that holds null is drawn to null, as a null link is', async () => {
+      const input = encodeURIComponent('new 1 2 3\nprev 1 null');
+      const { page, problems, close } = await open(server, `?program=ring-lab&input=${input}`);
+      await waitAtPrompt(page, 'lab> ', 3);
+      await backTo(page, "2's prev now is null");
+      const picture = await drawn(page);
+      assert.equal(picture.links[`${at(picture, 2)} prev`], '0x0');
+      assert.equal(picture.pointers['relink target'], '0x0');
+      assert.equal(await page.locator('#stack [data-function="relink"] [data-variable="target"]').textContent(), 'target = null');
+      assert.deepEqual(problems, []);
+      await close();
+    });
+
     // As at a tty, a read takes one line however many wait, and no more
     // than Ctrl+D sent, so each is a read step of its own, and a run
     // started again repeats the reads of the run before.
