@@ -53,11 +53,9 @@ export class Recorder {
     this.low = Infinity;
     // A store's address, from store_ptr, until its value comes to store_val.
     this.stores = new Map();
-    // By the instrumented load's or store's id: the function it lies in,
-    // and for a store, the statement it belongs to where that is its own.
+    // By the instrumented load's or store's id: the function it lies in.
     this.loadSites = new Map();
     this.storeSites = new Map();
-    this.statements = new Map();
     // The nodes changed since the step sent last, and the nodes it held.
     this.altered = new Set();
     this.sent = null;
@@ -377,15 +375,6 @@ export class Recorder {
     });
   }
 
-  // A store whose own function is one of the project's is that function's
-  // statement at that place, whoever called it.
-  storeStatement(id, frames) {
-    if (this.statements.has(id)) return this.statements.get(id);
-    const at = this.statement(frames);
-    if (at && at.fn === frames[0]?.fn) this.statements.set(id, at);
-    return at;
-  }
-
   write(id, node, field, word) {
     const value = field === 'value' ? word | 0 : word >>> 0;
     const inConstructor = this.own(this.storeSites, id)?.constructor;
@@ -398,7 +387,7 @@ export class Recorder {
     this.begin({ kind: 'store', changed: { address: node.address, field } });
     if (this.emitting) {
       const frames = this.frames();
-      this.locate(frames, this.storeStatement(id, frames));
+      this.locate(frames);
     }
     this.altered.add(node);
     node[field] = value;
