@@ -4,8 +4,9 @@
 // where SERVED.wasm is PROGRAM.wasm stripped: the same code, at other
 // offsets in the module. For each function defined in the project's own files: its source lines and
 // the line of each of its instructions, keyed by the function's index, as a
-// browser names a frame ("wasm-function[N]:0xOFFSET", a module offset). And
-// the layout of Node, from its class.
+// browser names a frame ("wasm-function[N]:0xOFFSET", a module offset), and
+// its parameters and locals in its frame. Where each function's body starts.
+// And the layout of Node, from its class.
 import { execFileSync } from 'node:child_process';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { relative, resolve } from 'node:path';

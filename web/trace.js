@@ -2,10 +2,12 @@
 // that runs it. The traced copy calls env.* for every load and store (as
 // wasm-opt --instrument-memory made it) and trace.* for every block that
 // operator new hands out and operator delete takes back (trace_heap.cpp).
-// A block is a node once Node's constructor stores into it. Each step is
-// sent as it ends, with what every node holds then: as nodes, all of them,
-// or as changes, [place, node] for each node that changed since the step
-// sent before it, or with neither where none changed.
+// A block is a node once Node's constructor stores into it. Each call of
+// the project's functions reports its frame base through trace.entered, so
+// that a step's stack can show each frame's variables as memory holds them.
+// Each step is sent as it ends, with what every node holds then: as nodes,
+// all of them, or as changes, [place, node] for each node that changed
+// since the step sent before it, or with neither where none changed.
 //
 // The table (trace-table.mjs) gives the layout of Node and, for each of the
 // project's functions, its source and the line of each instruction; a
@@ -385,10 +387,7 @@ export class Recorder {
       return;
     }
     this.begin({ kind: 'store', changed: { address: node.address, field } });
-    if (this.emitting) {
-      const frames = this.frames();
-      this.locate(frames);
-    }
+    if (this.emitting) this.locate(this.frames());
     this.altered.add(node);
     node[field] = value;
     this.pending.text =
