@@ -43,7 +43,8 @@ function linkedTo(nodes) {
 }
 
 // The values from head in next order, as far as they go before a node is
-// met again, a link is null or leaves the live nodes.
+// met again, a link is null or leaves the live nodes; then the nodes off
+// it, those released, and where each pointer of the stack points.
 export function describe(step) {
   const byAddress = new Map(step.nodes.filter((n) => !n.freed).map((n) => [n.address, n]));
   const freed = step.nodes.filter((n) => n.freed).map((n) => n.value);
@@ -77,6 +78,15 @@ export function describe(step) {
     parts.push(`No head printed yet; nodes ${[...byAddress.values()].map((n) => n.value).join(', ')}.`);
   }
   if (freed.length) parts.push(`Released: ${freed.join(', ')}.`);
+  const pointing = [];
+  for (const frame of step.stack ?? []) {
+    for (const { kind, name, value } of frame.variables ?? []) {
+      const node = byAddress.get(value) ?? step.nodes.findLast((n) => n.address === value);
+      if (kind !== 'node' || (value !== 0 && !node)) continue;
+      pointing.push(`${frame.name}.${name} ${value === 0 ? 'null' : `at ${node.freed ? 'released ' : ''}${node.value}`}`);
+    }
+  }
+  if (pointing.length) parts.push(`Pointers: ${pointing.join(', ')}.`);
   return parts.join(' ');
 }
 

@@ -183,6 +183,7 @@ for (const isolation of [true, false]) {
       let picture = await drawn(page);
       const [zero, one] = [0, 1].map((value) => at(picture, value));
       assert.deepEqual(picture.pointers, { 'unlink temp': zero, 'deleteNode temp': zero, 'deleteNode next': one, 'main head': zero });
+      assert.match(picture.label, / Pointers: unlink\.temp at 0, deleteNode\.temp at 0, deleteNode\.next at 1, main\.head at 0\.$/);
       assert.deepEqual(await page.locator('#stack [data-function="unlink"] [data-variable]').allTextContents(), [`temp = ${zero}, node 0`]);
       assert.deepEqual(await chooseFrame(page, 'unlink'),
         ['unlink, ring/delete_node.cpp', stack[0].line, '  temp->prev->next = temp->next;\n']);
@@ -412,7 +413,8 @@ describe('the drawing', () => {
       const end = await drawn(page);
       assert.ok(end.nodes.every((node) => node.freed), 'every node released');
       assert.deepEqual(end.links, {});
-      assert.equal(end.label, `Step ${end.step + 1}: No node left. Released: 0, 1, 2, 3, 4, 5, 6, 7, 8, 9.`);
+      assert.equal(end.label,
+        `Step ${end.step + 1}: No node left. Released: 0, 1, 2, 3, 4, 5, 6, 7, 8, 9. Pointers: main.head at released 9, main.last at released 9.`);
       assert.deepEqual(await page.evaluate(pictureProblems), [], 'none');
       assert.deepEqual(problems, []);
       await close();
