@@ -294,6 +294,43 @@ for (const [index, { constructor }] of Object.entries(functions)) {
   }
 }
 
+// Every function of the traced sources calls the hook that reports its
+// frame base, those the C++ library's headers made there too, and they
+// make most calls; only the project's own are wanted, so in the others
+// the call is overwritten with nops of its length, which moves no offset.
+// The call comes in the prologue; the prologue is read from the function's
+// start, and left as it is at an instruction not met there.
+const hook = Number(Object.entries(names).find(([, name]) => name === '__cyg_profile_func_enter_bare')?.[0] ?? -1);
+const IMMEDIATES = new Map([
+  ...[0x20, 0x21, 0x22, 0x23, 0x24, 0x41, 0x42].map((opcode) => [opcode, 1]),
+  ...[0x01, 0x1a, 0x6a, 0x6b].map((opcode) => [opcode, 0]),
+  ...Array.from({ length: 0x3e - 0x28 + 1 }, (_, k) => [0x28 + k, 2]),
+]);
+let unreported = 0;
+bodies.forEach(([start], i) => {
+  const info = functions[imported + i];
+  if (hook < 0 || (info && !info.file.startsWith('web/'))) return;
+  let [, p] = leb(start);
+  let locals;
+  [locals, p] = leb(p);
+  for (; locals > 0; --locals) p = leb(p)[1] + 1;
+  for (;;) {
+    const at = p;
+    const opcode = bytes[p++];
+    if (opcode === 0x10) {
+      let callee;
+      [callee, p] = leb(p);
+      if (callee !== hook) continue;
+      bytes.fill(0x01, at, p);
+      unreported += 1;
+      break;
+    }
+    if (!IMMEDIATES.has(opcode)) break;
+    for (let k = IMMEDIATES.get(opcode); k > 0; --k) p = leb(p)[1];
+  }
+});
+if (unreported > 0) writeFileSync(served, bytes);
+
 // Where each function's body starts in the served module, in order, for a
 // frame that gives only its offset: the function at index imported + i.
 const code = { imported, starts: bodies.map(([start]) => start) };

@@ -19,6 +19,9 @@
 // line, so for ring-lab they are the ring its last new made (or its
 // first), and a node's place among them is the number the lab gives it.
 
+// The frames a call's start looks at for a caller it knows.
+const NEAR = 4;
+const SITES = (_error, sites) => sites;
 const FRAME = /wasm-function\[(\d+)\]:0x([0-9a-f]+)/;
 const PRINTERS = 'ring/print.cpp';
 
@@ -144,12 +147,33 @@ export class Recorder {
   }
 
   // A call of one of the project's functions has begun: frames[0] is the
-  // hook that reports it. A call as deep or deeper has returned.
+  // hook that reports it and frames[1] the call. A call as deep or deeper
+  // has returned. Its depth is that of the nearest of its callers among
+  // the project's functions, plus the frames between them, where that
+  // caller is the only call kept of its function whose base is at or above
+  // this one's; else the whole stack is taken.
   entered(base) {
-    const frames = this.frames();
-    const depth = frames.length - 1;
-    while (this.calls.length > 0 && this.calls.at(-1).depth >= depth) this.calls.pop();
-    this.calls.push({ depth, fn: frames[1]?.fn, base, stored: new Set() });
+    const near = this.frames(NEAR);
+    const calls = this.calls;
+    let depth = -1;
+    for (let k = 2; k < near.length && depth < 0; ++k) {
+      const info = this.functions[near[k].fn];
+      if (!info || info.file.startsWith('web/')) continue;
+      let parent = -1;
+      for (let i = calls.length - 1; i >= 0; --i) {
+        if (calls[i].fn !== near[k].fn || calls[i].base < base) continue;
+        if (parent >= 0) {
+          parent = -1;
+          break;
+        }
+        parent = i;
+      }
+      if (parent < 0) break;
+      depth = calls[parent].depth + k - 1;
+    }
+    if (depth < 0) depth = this.frames().length - 1;
+    while (calls.length > 0 && calls.at(-1).depth >= depth) calls.pop();
+    calls.push({ depth, fn: near[1]?.fn, base, stored: new Set() });
   }
 
   // A store into the stack is one into the frame that holds its address:
@@ -190,18 +214,21 @@ export class Recorder {
   // engine hands over its frames unformatted (V8), each names its module
   // offset, and the function is the one whose body holds it: that spares
   // writing out the stack as text, which a call's start would pay for.
-  frames() {
+  frames(most = Infinity) {
     const found = [];
     const starts = this.code?.starts;
     if (starts && typeof Error.captureStackTrace === 'function') {
-      const saved = Error.prepareStackTrace;
-      Error.prepareStackTrace = (_error, sites) => sites;
+      const [saved, limit] = [Error.prepareStackTrace, Error.stackTraceLimit];
+      Error.prepareStackTrace = SITES;
+      // Above the wasm frames: this method, entered and the import.
+      if (most < limit) Error.stackTraceLimit = most + 3;
       const holder = {};
       Error.captureStackTrace(holder);
       const sites = holder.stack;
-      Error.prepareStackTrace = saved;
+      [Error.prepareStackTrace, Error.stackTraceLimit] = [saved, limit];
       if (Array.isArray(sites)) {
         for (const site of sites) {
+          if (found.length >= most) break;
           if (!site.getFileName()?.startsWith('wasm://')) continue;
           const offset = site.getColumnNumber() - 1;
           let [from, to] = [0, starts.length];
