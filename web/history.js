@@ -9,9 +9,10 @@
 // transcript the shown step had written, or null at the last step.
 import { drawStep } from './ring-drawing.js';
 import { SourceView } from './source-view.js';
+import { StackView } from './stack-view.js';
 
 export class History {
-  constructor({ picture, controls, narration, ran, printed, source, functions, drawn = null, transcript = null, reached = null }) {
+  constructor({ picture, controls, narration, ran, printed, source, stack, functions, drawn = null, transcript = null, reached = null }) {
     this.picture = picture;
     this.drawn = drawn;
     this.transcript = transcript;
@@ -32,6 +33,7 @@ export class History {
     this.functions = functions;
     this.printed = printed;
     this.source = new SourceView(source, functions);
+    this.stack = new StackView(stack, this.source);
     this.steps = [];
     this.lines = [];
     this.shown = -1;
@@ -224,6 +226,7 @@ export class History {
     this.updateControls();
     const step = this.steps[this.shown];
     if (!step) {
+      this.stack.show(null);
       this.narration.textContent = 'The program has not made a node yet.';
       return;
     }
@@ -234,7 +237,7 @@ export class History {
     this.ran.setAttribute('aria-live', this.announce ? 'polite' : 'off');
     this.ran.replaceChildren(...this.statement(step.at));
     this.printed.textContent = step.line ? `Output line ${step.line.number}: ${step.line.text}` : 'Nothing printed yet.';
-    this.source.show(step.at);
+    this.stack.show(step);
     this.reached?.(this.live ? null : this.reach(this.shown));
     this.drawn?.(step, this.live, layout);
   }

@@ -251,6 +251,7 @@ async function fetchProgram() {
     ran: byId('ran'),
     printed: byId('printed'),
     source: byId('source'),
+    stack: byId('stack'),
     functions: table.functions,
     transcript: () => terminal.text,
     reached: (end) => terminal.dimAfter(end),

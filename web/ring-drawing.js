@@ -43,7 +43,8 @@ function linkedTo(nodes) {
 }
 
 // The values from head in next order, as far as they go before a node is
-// met again, a link is null or leaves the live nodes.
+// met again, a link is null or leaves the live nodes; then the nodes off
+// it, those released, and where each pointer of the stack points.
 export function describe(step) {
   const byAddress = new Map(step.nodes.filter((n) => !n.freed).map((n) => [n.address, n]));
   const freed = step.nodes.filter((n) => n.freed).map((n) => n.value);
@@ -78,6 +79,15 @@ export function describe(step) {
   }
   if (freed.length) parts.push(`Released: ${freed.join(', ')}.`);
   parts.push(...unlike(step.nodes, byAddress));
+  const pointing = [];
+  for (const frame of step.stack ?? []) {
+    for (const { kind, name, value } of frame.variables ?? []) {
+      const node = byAddress.get(value) ?? step.nodes.findLast((n) => n.address === value);
+      if (kind !== 'node' || (value !== 0 && !node)) continue;
+      pointing.push(`${frame.name}.${name} ${value === 0 ? 'null' : `at ${node.freed ? 'released ' : ''}${node.value}`}`);
+    }
+  }
+  if (pointing.length) parts.push(`Pointers: ${pointing.join(', ')}.`);
   return parts.join(' ');
 }
 
@@ -237,6 +247,95 @@ function defs(svg) {
     // next's head is filled, prev's open.
     element('path', { d: kind === 'next' ? 'M 0 0 L 10 5 L 0 10 z' : 'M 1 1 L 9 5 L 1 9' }, marker);
   }
+  const marker = element('marker', { id: 'head-variable', class: 'variable', viewBox: '0 0 10 10', refX: 9, refY: 5,
+    markerUnits: 'userSpaceOnUse', markerWidth: 10, markerHeight: 10, orient: 'auto' }, made);
+  element('path', { d: 'M 0 0 L 10 5 L 0 10 L 3 5 z' }, marker);
+}
+
+// The variables of the step's frames that point at a node or hold null,
+// innermost frame first. Those that point at one node are a block of
+// labels beside it, with an arrow each to it, where no link, node or other
+// block is; those that hold null, such a block beside the ring's middle,
+// each with an arrow to "null". A pointer to memory that holds no node is
+// not drawn.
+const LABEL_LINE = 14;
+const LABEL_CHAR = 7.3;
+function pointers(svg, step, places, byAddress, half) {
+  const blocks = new Map();
+  for (const frame of step.stack ?? []) {
+    for (const variable of frame.variables ?? []) {
+      if (variable.kind !== 'node') continue;
+      const target = variable.value === 0 ? null : byAddress.get(variable.value);
+      if (variable.value !== 0 && !target) continue;
+      if (!blocks.has(target)) blocks.set(target, []);
+      blocks.get(target).push({ frame: frame.name, variable, label: `${frame.name}.${variable.name}` });
+    }
+  }
+  if (blocks.size === 0) return;
+  const samples = [];
+  for (const path of svg.querySelectorAll('.links path')) {
+    const length = path.getTotalLength();
+    for (let k = 0; k <= 48; ++k) samples.push(path.getPointAtLength((length * k) / 48));
+  }
+  const centres = [...places.values()];
+  const taken = [];
+  const hits = (box) => {
+    const inside = (p, margin) => p.x > box.left - margin && p.x < box.right + margin && p.y > box.top - margin && p.y < box.bottom + margin;
+    let count = samples.filter((p) => inside(p, 1)).length;
+    count += 50 * centres.filter((p) => inside(p, RADIUS + 2)).length;
+    count += 50 * taken.filter((t) => t.left < box.right && box.left < t.right && t.top < box.bottom && box.top < t.bottom).length;
+    if (box.left < -half || box.right > half || box.top < -half || box.bottom > half) count += 100;
+    return count;
+  };
+  const group = element('g', { class: 'pointers' }, svg);
+  for (const [target, labels] of blocks) {
+    const width = Math.max(...labels.map(({ label }) => label.length * LABEL_CHAR)) + (target ? 4 : 52);
+    const height = labels.length * LABEL_LINE + 4;
+    const at = target ? places.get(target) : { x: 0, y: 0 };
+    const gap = target ? RADIUS + 10 : 0;
+    let best = null;
+    for (let turn = 0; turn < 24 && best?.count !== 0; ++turn) {
+      // Outward from the middle first, then round either way.
+      const base = Math.atan2(at.y, at.x) || -Math.PI / 2;
+      const angle = base + (turn % 2 ? 1 : -1) * Math.ceil(turn / 2) * (Math.PI / 12);
+      for (const extra of [0, 12, 24, 40, 60, 90, 120]) {
+        const [ux, uy] = [Math.cos(angle), Math.sin(angle)];
+        const reach = gap + extra + Math.abs(ux) * (width / 2) + Math.abs(uy) * (height / 2);
+        const centre = { x: at.x + ux * reach, y: at.y + uy * reach };
+        const box = { left: centre.x - width / 2, right: centre.x + width / 2, top: centre.y - height / 2, bottom: centre.y + height / 2 };
+        const count = hits(box);
+        if (!best || count < best.count) best = { centre, box, count };
+        if (count === 0) break;
+      }
+    }
+    taken.push(best.box);
+    labels.forEach(({ frame, variable, label }, i) => {
+      const y = best.box.top + 2 + LABEL_LINE * (i + 0.5);
+      const x = best.centre.x - (target ? 0 : 24);
+      const made = element(
+        'g',
+        {
+          class: `variable${target?.freed ? ' dangling' : ''}`,
+          'data-variable': variable.name,
+          'data-frame': frame,
+          'data-to': hex(variable.value),
+        },
+        group,
+      );
+      text(made, label, { x: x.toFixed(1), y: (y + 4).toFixed(1), class: 'label' });
+      const half = (label.length * LABEL_CHAR) / 2 + 2;
+      if (!target) {
+        const from = { x: x + half, y };
+        element('path', { d: `M ${point(from)} L ${point({ x: from.x + 18, y })}`, 'marker-end': 'url(#head-variable)' }, made);
+        text(made, 'null', { x: (from.x + 22).toFixed(1), y: (y + 4).toFixed(1), style: 'text-anchor: start', class: 'null' });
+        return;
+      }
+      // From the label's end nearer the node, or its middle above or below it.
+      const from =
+        Math.abs(at.x - x) > half ? { x: x + Math.sign(at.x - x) * half, y } : { x, y: y + Math.sign(at.y - y) * 8 };
+      element('path', { d: `M ${point(from)} L ${point(along(at, from, RADIUS + 3))}`, 'marker-end': 'url(#head-variable)' }, made);
+    });
+  }
 }
 
 // Draws step (as trace.js records it) into svg; total is the number of
@@ -321,6 +420,8 @@ export function drawStep(svg, step, index, total) {
   // The link just written is drawn over the others.
   const written = links.querySelector('.changed');
   if (written) links.append(written);
+
+  pointers(svg, step, places, byAddress, half);
 
   const nodes = element('g', { class: 'nodes' }, svg);
   for (const node of step.nodes) {

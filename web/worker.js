@@ -143,6 +143,7 @@ function run({ name, module, shared, typed, ended, table, known }) {
     postMessage({ type: 'error', started: false, message: String(error) });
     return;
   }
+  recorder?.attach(instance.exports.memory);
   try {
     const status = shim.start(instance);
     recorder?.flush();

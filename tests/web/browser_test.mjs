@@ -314,7 +314,7 @@ for (const isolation of [true, false]) {
 
       // The step that printed the second line: the two lines, and the rest dimmed.
       await page.locator('[data-go="forward"]').focus();
-      for (let tries = 0; !/^prints "printRingReverse/.test(await page.locator('#narration').textContent()); ++tries) {
+      for (let tries = 0; !/^printRingReverse prints "printRingReverse/.test(await page.locator('#narration').textContent()); ++tries) {
         assert.ok(tries < 100, 'no step printed the reverse line');
         await page.keyboard.press('ArrowRight');
       }
@@ -379,16 +379,16 @@ for (const isolation of [true, false]) {
       const { page, problems, close } = await open(server, '?program=ring-removal-demo');
       await waitAtPrompt(page, PAUSE, 1);
       const label = () => page.locator('#ring').getAttribute('aria-label');
-      assert.match(await label(), / 0, off the ring, still points at 1 by next and 9 by prev\.$/);
+      assert.match(await label(), / 0, off the ring, still points at 1 by next and 9 by prev\. Pointers: [^:]*$/);
       await page.locator('[data-go="back"]').focus();
       for (let tries = 0; (await page.locator('#narration').textContent()) !== "9's next now points at 1"; ++tries) {
         assert.ok(tries < 100, "no step wrote 9's next");
         await page.keyboard.press('ArrowLeft');
       }
-      assert.match(await label(), / 0's prev points at 9, whose next points at 1\. 9's next points at 1, whose prev points at 0\.$/);
+      assert.match(await label(), / 0's prev points at 9, whose next points at 1\. 9's next points at 1, whose prev points at 0\. Pointers: [^:]*$/);
       assert.match(await page.locator('#ran').textContent(), /^Ran unlink(\(.*\))?, line \d+: temp->prev->next = temp->next;$/);
       await page.keyboard.press('Home');
-      assert.match(await label(), / 0's next is null\. 0's prev is null\.$/);
+      assert.match(await label(), / 0's next is null\. 0's prev is null\. Pointers: [^:]*$/);
       assert.deepEqual(problems, []);
       await close();
     });
