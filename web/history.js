@@ -7,7 +7,7 @@
 // program runs on, or waits, as it would. drawn(step, live, layout), if
 // given, is called after each drawing; reached(end), with the length of the
 // transcript the shown step had written, or null at the last step.
-import { drawStep } from './ring-drawing.js';
+import { drawStep, NARROW } from './ring-drawing.js';
 import { SourceView } from './source-view.js';
 import { StackView } from './stack-view.js';
 
@@ -47,6 +47,10 @@ export class History {
     this.player.addEventListener('click', () => (this.playing ? this.pause() : this.play()));
     this.toLive.addEventListener('click', () => this.now());
     controls.addEventListener('keydown', (event) => this.key(event));
+    // The picture takes the shape of the screen's width, drawn again when it
+    // crosses over.
+    this.narrow = matchMedia(NARROW);
+    this.narrow.addEventListener('change', () => this.render());
     this.render();
   }
 
@@ -230,7 +234,7 @@ export class History {
       this.narration.textContent = 'The program has not made a node yet.';
       return;
     }
-    const layout = drawStep(this.picture, step, this.shown, this.sizes.get(step.batch));
+    const layout = drawStep(this.picture, step, this.shown, this.sizes.get(step.batch), this.narrow.matches);
     // Announced only when a person moves; a run's own steps are too many.
     this.narration.setAttribute('aria-live', this.announce ? 'polite' : 'off');
     this.narration.textContent = step.text ?? '';

@@ -6,15 +6,84 @@
 import { hex } from './trace.js';
 
 const SVG = 'http://www.w3.org/2000/svg';
-const RADIUS = 30;
 
-// The ring's radius, the radius off it, and half the picture's side, for
-// slots places: a larger ring keeps its neighbours SPACING apart.
-const SPACING = 84;
-const LEAST = 0.6;
-export function geometry(slots) {
-  const ring = Math.max(140, (slots * SPACING) / (2 * Math.PI));
-  return { ring, off: ring + 74, half: ring + 115 };
+// Where the picture is drawn for a narrow screen: style.css sets its texts'
+// sizes for the same query.
+export const NARROW = '(max-width: 40rem)';
+
+// Two shapes of the ring. Wide, a circle, up to ten nodes at the size of
+// the page; a larger ring keeps its neighbours spacing apart and is drawn
+// no smaller than least of its units to a pixel. Narrow, an upright track
+// as wide as a phone's screen, its units about a pixel each, so that every
+// text reads at 12 px or more; a larger ring makes its sides longer.
+// label is a pointer's label: its line's height and a character's width;
+// rows, where a node's status, value and address sit.
+const WIDE = { radius: 30, spacing: 84, off: 74, margin: 115, least: 0.6, label: { line: 14, char: 7.3 }, rows: [-12, 6, 19] };
+const TALL = { radius: 34, spacing: 88, off: 80, margin: 122, width: 360, label: { line: 16, char: 7.8 }, rows: [-14, 3, 19] };
+
+// The shape of the step being drawn, whose nodes' radius every helper
+// below draws to.
+let shape = WIDE;
+let RADIUS = WIDE.radius;
+
+// Half the picture's width and height, the radius of its nodes, and for
+// each of slots places on the ring the point, the point off the ring, and
+// the angle outward there.
+export function geometry(slots, narrow = false) {
+  return narrow ? track(slots) : circle(slots);
+}
+
+function circle(slots) {
+  const { spacing, off, margin } = WIDE;
+  const ring = Math.max(140, (slots * spacing) / (2 * Math.PI));
+  const place = (i) => {
+    const angle = -Math.PI / 2 + (2 * Math.PI * i) / slots;
+    const at = (r) => ({ x: Math.cos(angle) * r, y: Math.sin(angle) * r });
+    return { on: at(ring), off: at(ring + off), angle };
+  };
+  return { halfX: ring + margin, halfY: ring + margin, ring, place };
+}
+
+// A track as wide as TALL.width leaves room for: two half circles joined
+// by straight sides, long enough that slots places, equally far apart
+// along it, are spacing apart or more.
+function track(slots) {
+  const { spacing, off, margin, width } = TALL;
+  const a = width / 2 - margin;
+  const side = Math.max(0, (slots * spacing - 2 * Math.PI * a) / 2);
+  const at = alongTrack(a, side);
+  const place = (i) => {
+    const { on, normal } = at((i / slots) * (2 * Math.PI * a + 2 * side));
+    return {
+      on,
+      off: { x: on.x + normal.x * off, y: on.y + normal.y * off },
+      angle: Math.atan2(normal.y, normal.x),
+    };
+  };
+  return { halfX: width / 2, halfY: side / 2 + a + margin, ring: a, place };
+}
+
+// The point of the track at a distance along it from its top, clockwise,
+// and the outward normal there.
+function alongTrack(a, side) {
+  const arc = (centre, angle) => ({
+    on: { x: centre.x + a * Math.cos(angle), y: centre.y + a * Math.sin(angle) },
+    normal: { x: Math.cos(angle), y: Math.sin(angle) },
+  });
+  const top = { x: 0, y: -side / 2 };
+  const bottom = { x: 0, y: side / 2 };
+  const quarter = (Math.PI * a) / 2;
+  return (distance) => {
+    let d = distance;
+    if (d < quarter) return arc(top, -Math.PI / 2 + d / a);
+    d -= quarter;
+    if (d < side) return { on: { x: a, y: top.y + d }, normal: { x: 1, y: 0 } };
+    d -= side;
+    if (d < 2 * quarter) return arc(bottom, d / a);
+    d -= 2 * quarter;
+    if (d < side) return { on: { x: -a, y: bottom.y - d }, normal: { x: -1, y: 0 } };
+    return arc(top, Math.PI + (d - side) / a);
+  };
 }
 
 function element(name, attributes = {}, parent = null) {
@@ -258,9 +327,8 @@ function defs(svg) {
 // block is; those that hold null, such a block beside the ring's middle,
 // each with an arrow to "null". A pointer to memory that holds no node is
 // not drawn.
-const LABEL_LINE = 14;
-const LABEL_CHAR = 7.3;
-function pointers(svg, step, places, byAddress, half) {
+function pointers(svg, step, places, byAddress, { halfX, halfY }) {
+  const { line: LABEL_LINE, char: LABEL_CHAR } = shape.label;
   const blocks = new Map();
   for (const frame of step.stack ?? []) {
     for (const variable of frame.variables ?? []) {
@@ -284,7 +352,7 @@ function pointers(svg, step, places, byAddress, half) {
     let count = samples.filter((p) => inside(p, 1)).length;
     count += 50 * centres.filter((p) => inside(p, RADIUS + 2)).length;
     count += 50 * taken.filter((t) => t.left < box.right && box.left < t.right && t.top < box.bottom && box.top < t.bottom).length;
-    if (box.left < -half || box.right > half || box.top < -half || box.bottom > half) count += 100;
+    if (box.left < -halfX || box.right > halfX || box.top < -halfY || box.bottom > halfY) count += 100;
     return count;
   };
   const group = element('g', { class: 'pointers' }, svg);
@@ -298,7 +366,7 @@ function pointers(svg, step, places, byAddress, half) {
       // Outward from the middle first, then round either way.
       const base = Math.atan2(at.y, at.x) || -Math.PI / 2;
       const angle = base + (turn % 2 ? 1 : -1) * Math.ceil(turn / 2) * (Math.PI / 12);
-      for (const extra of [0, 12, 24, 40, 60, 90, 120]) {
+      for (const extra of [0, 12, 24, 40, 60, 90, 120, 160]) {
         const [ux, uy] = [Math.cos(angle), Math.sin(angle)];
         const reach = gap + extra + Math.abs(ux) * (width / 2) + Math.abs(uy) * (height / 2);
         const centre = { x: at.x + ux * reach, y: at.y + uy * reach };
@@ -338,36 +406,45 @@ function pointers(svg, step, places, byAddress, half) {
   }
 }
 
-// Draws step (as trace.js records it) into svg; total is the number of
-// nodes its batch comes to over the whole run, so that every node keeps its
-// place. A ring larger than ten nodes' is drawn no smaller than LEAST of
-// its units to a pixel: svg's parent, its box, is given that least width,
-// and the box's own parent scrolls.
-// Returns half the picture's side and where each node is drawn.
-export function drawStep(svg, step, index, total) {
+// Gives the box the picture's proportions and, for a circle grown past ten
+// nodes', its least width; grown past what holds it, the picture shows its
+// top middle first, where the first node is.
+function fit(box, { halfX, halfY }, narrow) {
+  const side = `${2 * halfX} / ${2 * halfY}`;
+  if (!box || box.dataset.side === side) return;
+  box.dataset.side = side;
+  box.style.aspectRatio = side;
+  box.style.minWidth = !narrow && halfX > geometry(10).halfX ? `${2 * halfX * WIDE.least}px` : '';
+  const frame = box.parentElement;
+  frame.scrollLeft = (frame.scrollWidth - frame.clientWidth) / 2;
+}
+
+// Draws step (as trace.js records it) into svg, in the narrow shape if
+// narrow; total is the number of nodes its batch comes to over the whole
+// run, so that every node keeps its place. svg's parent, its box, is given
+// the picture's proportions; a circle larger than ten nodes' is drawn no
+// smaller than WIDE.least of its units to a pixel, the box given that least
+// width, and the box's own parent scrolls.
+// Returns half the picture's width and height and where each node is drawn.
+export function drawStep(svg, step, index, total, narrow = false) {
   svg.replaceChildren();
   defs(svg);
   svg.dataset.step = String(index);
+  shape = narrow ? TALL : WIDE;
+  RADIUS = shape.radius;
   const slots = Math.max(total, step.nodes.length, 1);
-  const { ring, off, half } = geometry(slots);
-  svg.setAttribute('viewBox', `${-half} ${-half} ${2 * half} ${2 * half}`);
-  const box = svg.parentElement;
-  if (box && box.dataset.side !== String(2 * half)) {
-    box.dataset.side = String(2 * half);
-    box.style.minWidth = half > geometry(10).half ? `${2 * half * LEAST}px` : '';
-    // Grown past what holds it, the picture shows its top middle first,
-    // where the first node is.
-    const frame = box.parentElement;
-    frame.scrollLeft = (frame.scrollWidth - frame.clientWidth) / 2;
-  }
+  const layout = geometry(slots, narrow);
+  const { halfX, halfY } = layout;
+  svg.setAttribute('viewBox', `${-halfX} ${-halfY} ${2 * halfX} ${2 * halfY}`);
+  fit(svg.parentElement, layout, narrow);
   const onRing = linkedTo(step.nodes);
   const places = new Map();
   const angles = new Map();
   step.nodes.forEach((node, i) => {
-    const angle = -Math.PI / 2 + (2 * Math.PI * i) / slots;
-    const radius = slots === 1 && onRing(node) && !node.freed ? 0 : node.freed || !onRing(node) ? off : ring;
-    places.set(node, { x: Math.cos(angle) * radius, y: Math.sin(angle) * radius });
-    angles.set(node, angle);
+    const place = layout.place(i);
+    const alone = slots === 1 && onRing(node) && !node.freed;
+    places.set(node, alone ? { x: 0, y: 0 } : node.freed || !onRing(node) ? place.off : place.on);
+    angles.set(node, place.angle);
   });
   // Live nodes by address, and the last released one at an address that
   // no live node holds, for a link that dangles.
@@ -409,7 +486,7 @@ export function drawStep(svg, step, index, total) {
         const pair = [node.address, target.address].sort().join(' ');
         if (!curves.has(pair)) curves.set(pair, []);
         const others = [...places].filter(([n]) => n !== node && n !== target).map(([, p]) => p);
-        const d = curve(from, end, kind, { around, ring, others, used: curves.get(pair) });
+        const d = curve(from, end, kind, { around, ring: layout.ring, others, used: curves.get(pair) });
         element('path', { d, 'marker-end': `url(#head-${kind})` }, group);
       } else {
         stub(group, from, angles.get(node), kind, to === 0 ? 'null' : hex(to));
@@ -421,7 +498,7 @@ export function drawStep(svg, step, index, total) {
   const written = links.querySelector('.changed');
   if (written) links.append(written);
 
-  pointers(svg, step, places, byAddress, half);
+  pointers(svg, step, places, byAddress, layout);
 
   const nodes = element('g', { class: 'nodes' }, svg);
   for (const node of step.nodes) {
@@ -457,10 +534,11 @@ export function drawStep(svg, step, index, total) {
     );
     if (node.freed) group.dataset.freed = '';
     element('circle', { r: RADIUS }, group);
-    if (status) text(group, status, { y: -12, class: 'status' });
-    text(group, String(node.value), { y: 6, class: 'value' });
-    text(group, hex(node.address), { y: 19, class: 'address' });
+    const [statusRow, valueRow, addressRow] = shape.rows;
+    if (status) text(group, status, { y: statusRow, class: 'status' });
+    text(group, String(node.value), { y: valueRow, class: 'value' });
+    text(group, hex(node.address), { y: addressRow, class: 'address' });
   }
   svg.setAttribute('aria-label', `Step ${index + 1}: ${describe(step)}`);
-  return { half, places };
+  return { halfX, halfY, places };
 }

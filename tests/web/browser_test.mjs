@@ -30,6 +30,7 @@ const PROGRAMS = [
 const IMPORTS_ENV_F = Buffer.from('0061736d0100000001040160000002090103656e7601660000', 'hex');
 const TRAPS = Buffer.from('0061736d0100000001040160000003020100070a01065f737461727400000a05010300000b', 'hex');
 const PHONE = { viewport: { width: 390, height: 664 }, isMobile: true, hasTouch: true, deviceScaleFactor: 3 };
+const TALL_PHONE = { ...PHONE, viewport: { width: 390, height: 844 } };
 
 // What a terminal shows of a run: the output with, after each prompt, the
 // echo of what was typed while the program waited there.
@@ -250,16 +251,20 @@ for (const isolation of [true, false]) {
       await close();
     });
 
-    test('on a touch screen 390 px wide: what the program does, the prompt and the picture in the first screen, the lab\'s controls only the lab\'s, 3 entered by input events', async () => {
+    test('on a touch screen 390 px wide: what the program does, the prompt and the picture\'s start in the first screen, the lab\'s controls only the lab\'s, 3 entered by input events', async () => {
       for (const program of PROGRAMS) {
         const { page, problems, close } = await open(server, program.query, { context: PHONE });
         await waitAtPrompt(page, program.prompt, 1);
         const height = await page.evaluate(() => innerHeight);
         assert.match(await page.locator('#about').textContent(), new RegExp(`^${program.name} `));
-        for (const selector of ['#about', '#line', '#ring']) {
+        for (const selector of ['#about', '#line']) {
           const box = await page.locator(selector).boundingBox();
           assert.ok(box.y >= 0 && box.y + box.height <= height, `${program.name}: ${selector} ends at ${box.y + box.height} of ${height}`);
         }
+        // Drawn for its texts to read, the picture is taller than what is
+        // left of the first screen; it starts in it.
+        const picture = await page.locator('#ring').boundingBox();
+        assert.ok(picture.y + 100 <= height, `${program.name}: the picture starts at ${picture.y} of ${height}`);
         assert.equal(await page.evaluate(() => document.documentElement.scrollWidth), 390);
         const labControls = await page.locator('#new-ring, #node-buttons, #node-menu, #lab-note')
           .evaluateAll((all) => all.filter((element) => element.checkVisibility()).map((element) => element.id));
@@ -344,30 +349,53 @@ for (const isolation of [true, false]) {
       await close();
     });
 
-    test('on a phone 390 px wide: Back tapped keeps the picture, the step controls and the narration on screen, each control 44 px or more, and no blank space below the page', async () => {
+    test('on a phone 390x844: every text of the picture 12 px or more, Back and Forward tapped keep the picture, the step controls and the narration on screen, every target 44 px or more, and no blank space below the page', async () => {
       for (const program of PROGRAMS) {
-        const { page, problems, close } = await open(server, program.query, { context: PHONE });
+        const { page, problems, close } = await open(server, program.query, { context: TALL_PHONE });
         await waitAtPrompt(page, program.prompt, 1);
+        const height = await page.evaluate(() => innerHeight);
+        const about = await page.locator('#about').boundingBox();
+        assert.ok(about.y >= 0 && about.y + about.height <= height, `${program.name}: #about ends at ${about.y + about.height}`);
         // More output than the terminal shows at once: the removal demo's
-        // to its end, a page's worth below the terminal.
-        await press(page, [program.name === 'ring-removal-demo' ? 'k'.repeat(9) : '3', 'Enter']);
-        await waitAtPrompt(page, program.prompt, 2);
+        // to its end, a page's worth below the terminal; the lab's list of
+        // commands after a node linked to itself, drawn as a loop.
+        const lines = { 'ring-demo': ['3'], 'ring-removal-demo': ['k'.repeat(9)], 'ring-lab': ['next 3 3', 'help'] }[program.name];
+        await press(page, lines.flatMap((line) => [line, 'Enter']));
+        await waitAtPrompt(page, program.prompt, lines.length + 1);
         if (program.name === 'ring-removal-demo') await page.waitForSelector('body[data-state="ended"]');
         assert.ok(await page.locator('#screen').evaluate((screen) => screen.scrollHeight > screen.clientHeight), program.name);
-        const blank = await page.evaluate(() =>
-          document.documentElement.scrollHeight - (document.querySelector('main').getBoundingClientRect().bottom + scrollY));
-        assert.ok(blank <= 16, `${program.name}: ${blank} px below the page`);
+        const blank = await page.evaluate(() => document.documentElement.scrollHeight
+          - (document.querySelector('main').getBoundingClientRect().bottom + scrollY + parseFloat(getComputedStyle(document.body).marginBottom)));
+        assert.ok(Math.abs(blank) <= 1, `${program.name}: ${blank} px below the page`);
 
         await page.evaluate(() => scrollTo(0, 0));
-        await page.locator('[data-go="back"]').tap();
-        const height = await page.evaluate(() => innerHeight);
-        for (const selector of ['#ring', '#history', '#narration']) {
-          const box = await page.locator(selector).boundingBox();
-          // Scrolled by fractions of a pixel.
-          assert.ok(box.y >= -1 && box.y + box.height <= height + 1, `${program.name}: ${selector} from ${box.y} to ${box.y + box.height} of ${height}`);
+        let drawnKinds;
+        for (const go of ['back', 'back', 'forward', 'forward']) {
+          await page.locator(`[data-go="${go}"]`).tap();
+          for (const selector of ['#ring', '#history', '#narration']) {
+            const box = await page.locator(selector).boundingBox();
+            // Scrolled by fractions of a pixel.
+            assert.ok(box.y >= -1 && box.y + box.height <= height + 1, `${program.name}, ${go}: ${selector} from ${box.y} to ${box.y + box.height} of ${height}`);
+          }
+          // What each text of the picture is drawn at: its size in the
+          // picture's units times the CSS pixels the picture gives a unit.
+          const texts = await page.evaluate(() => {
+            const svg = document.getElementById('ring');
+            const scale = svg.getScreenCTM().a;
+            const sizes = [...svg.querySelectorAll('text')].map((text) => [text.getAttribute('class'), parseFloat(getComputedStyle(text).fontSize) * scale]);
+            for (const number of document.querySelectorAll('.node-number')) sizes.push(['node number', parseFloat(getComputedStyle(number).fontSize)]);
+            return sizes;
+          });
+          assert.deepEqual(texts.filter(([, size]) => size < 12).map(([kind, size]) => `${kind}: ${size.toFixed(1)} px`), [], program.name);
+          drawnKinds = new Set(texts.map(([kind]) => kind));
         }
-        const small = await page.locator('#history button, #history select, #history input').evaluateAll((all) => all
-          .map((control) => [control.dataset.go ?? control.id, control.getBoundingClientRect()])
+        // Back at the last step, where the lab's nodes have their buttons.
+        for (const kind of ['value', 'address', 'status', { 'ring-lab': 'node number', 'ring-removal-demo': 'label' }[program.name] ?? 'value']) {
+          assert.ok(drawnKinds.has(kind), `${program.name}: no ${kind} drawn`);
+        }
+        const small = await page.locator('a[href], button, select, input, .node-button').evaluateAll((all) => all
+          .filter((control) => control.checkVisibility())
+          .map((control) => [control.dataset.go ?? control.id ?? control.textContent, control.getBoundingClientRect()])
           .filter(([, box]) => box.width < 44 || box.height < 44).map(([name, box]) => `${name}: ${box.width} x ${box.height}`));
         assert.deepEqual(small, [], program.name);
         assert.deepEqual(problems, []);
