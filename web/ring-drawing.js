@@ -19,7 +19,7 @@ export const NARROW = '(max-width: 40rem)';
 // label is a pointer's label: its line's height and a character's width;
 // rows, where a node's status, value and address sit.
 const WIDE = { radius: 30, spacing: 84, off: 74, margin: 115, least: 0.6, label: { line: 14, char: 7.3 }, rows: [-12, 6, 19] };
-const TALL = { radius: 34, spacing: 92, off: 80, margin: 122, width: 360, label: { line: 16, char: 7.8 }, rows: [-14, 3, 19] };
+const TALL = { radius: 34, spacing: 92, off: 60, margin: 102, width: 360, label: { line: 16, char: 7.8 }, rows: [-11, 5, 20] };
 
 // The shape of the step being drawn, whose nodes' radius every helper
 // below draws to.

@@ -557,7 +557,7 @@ describe('served cross-origin isolated, one mode is enough', () => {
     });
   }
 
-  test('ring-lab by keyboard: its nodes one stop for Tab, the arrows among them, Enter opens a node\'s form, Escape goes back, a command sent, and Tab goes on past them', async () => {
+  test('ring-lab by keyboard: its nodes one stop for Tab, the arrows among them, Enter opens a node\'s form, Escape goes back, a command sent, and Tab goes on past them and the step controls', async () => {
     const { page, problems, close } = await open(server, '?program=ring-lab');
     await waitAtPrompt(page, LAB_PROMPT, 1);
     const focused = () => page.evaluate(() => {
@@ -583,7 +583,7 @@ describe('served cross-origin isolated, one mode is enough', () => {
     // Past the nodes in one Tab, and back to the one last chosen.
     await page.keyboard.press('Home');
     await page.keyboard.press('Tab');
-    assert.equal(await focused(), 'values');
+    assert.equal(await focused(), 'Back');
     await page.keyboard.press('Shift+Tab');
     assert.equal(await focused(), 'Node 0, value 0');
     await page.keyboard.press('End');
@@ -596,12 +596,18 @@ describe('served cross-origin isolated, one mode is enough', () => {
     await page.keyboard.press('Enter');
     await waitAtPrompt(page, LAB_PROMPT, 2);
     assert.equal(await focused(), 'Node 9, value 9');
-    await page.keyboard.press('Tab');
+    // On past the step controls, which follow the picture, to the new ring's values.
+    const passed = [];
+    for (let tries = 0; tries < 10 && (await focused()) !== 'values'; ++tries) {
+      await page.keyboard.press('Tab');
+      passed.push(await focused());
+    }
+    assert.deepEqual(passed, ['Back', 'Step', 'Forward', 'Play', 'speed', 'Now', 'values']);
     await page.keyboard.type('3 4');
     await page.keyboard.press('Enter');
     await waitAtPrompt(page, LAB_PROMPT, 3);
     assert.match(await transcript(page), /\nlab> next 9 null\nlab: [^\n]+\nlab> new 3 4\nlab: [^\n]+\nlab> $/);
-    for (const expected of ['New ring', 'Back']) {
+    for (const expected of ['New ring', 'main, line 10, innermost']) {
       await page.keyboard.press('Tab');
       assert.equal(await focused(), expected);
     }
