@@ -251,6 +251,19 @@ for (const isolation of [true, false]) {
       await close();
     });
 
+    test('at 1280x800 what the program does, the prompt and the whole picture in the first screen', async () => {
+      for (const program of PROGRAMS) {
+        const { page, problems, close } = await open(server, program.query, { context: { viewport: { width: 1280, height: 800 } } });
+        await waitAtPrompt(page, program.prompt, 1);
+        for (const selector of ['#about', '#line', '#ring']) {
+          const box = await page.locator(selector).boundingBox();
+          assert.ok(box.y >= 0 && box.y + box.height <= 800, `${program.name}: ${selector} ends at ${box.y + box.height}`);
+        }
+        assert.deepEqual(problems, []);
+        await close();
+      }
+    });
+
     test('on a touch screen 390 px wide: what the program does, the prompt and the picture\'s start in the first screen, the lab\'s controls only the lab\'s, 3 entered by input events', async () => {
       for (const program of PROGRAMS) {
         const { page, problems, close } = await open(server, program.query, { context: PHONE });
