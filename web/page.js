@@ -208,18 +208,22 @@ function heard({ data }) {
   }
 }
 
+// The worker is started while the program loads, so that its modules load
+// meanwhile.
+function startWorker() {
+  worker = new Worker(new URL('worker.js', import.meta.url), { type: 'module' });
+  worker.onmessage = heard;
+  worker.onerror = (event) => {
+    event.preventDefault();
+    fail(`${program} could not be started: its worker failed to load${event.message ? ` (${event.message})` : ''}. ${RETRY} worker.js and the modules it imports.`);
+  };
+}
+
 // A run that stopped for input has returned in its worker, which takes the
 // next.
 function run(input) {
   runBytes = 0;
-  if (worker === null) {
-    worker = new Worker(new URL('worker.js', import.meta.url), { type: 'module' });
-    worker.onmessage = heard;
-    worker.onerror = (event) => {
-      event.preventDefault();
-      fail(`${program} could not be started: its worker failed to load${event.message ? ` (${event.message})` : ''}. ${RETRY} worker.js and the modules it imports.`);
-    };
-  }
+  if (worker === null) startWorker();
   worker.postMessage({ name: program, module, table, known: history.steps.length, ...input });
 }
 
@@ -298,6 +302,7 @@ async function open() {
   answerButton.addEventListener('click', () => terminal.type('y\n'));
   byId('line').focus();
   update();
+  startWorker();
   let bytes;
   try {
     bytes = await fetchProgram();
@@ -315,6 +320,7 @@ async function open() {
     fail(`${program} could not be started: ${error.message} (in ${program}.wasm). ${RETRY} ${program}.wasm.`);
     return;
   }
+  if (phase === 'failed') return;
   phase = 'running';
   stdin.start();
   update();

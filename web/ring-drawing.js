@@ -239,6 +239,20 @@ function quadratic(from, control, to, t) {
   };
 }
 
+// Points along each link drawn, for placing the pointers' labels clear of
+// them: computed from the curves themselves, as reading them back from the
+// drawing would lay the page out.
+const SAMPLES = 48;
+function sampleCurve(samples, at) {
+  for (let k = 0; k <= SAMPLES; ++k) samples.push(at(k / SAMPLES));
+}
+
+function cubic(from, one, two, to, t) {
+  const u = 1 - t;
+  const [a, b, c, d] = [u * u * u, 3 * u * u * t, 3 * u * t * t, t * t * t];
+  return { x: a * from.x + b * one.x + c * two.x + d * to.x, y: a * from.y + b * one.y + c * two.y + d * to.y };
+}
+
 function clear(from, control, to, others) {
   for (let t = 0.05; t < 1; t += 0.05) {
     const p = quadratic(from, control, to, t);
@@ -249,7 +263,7 @@ function clear(from, control, to, others) {
 
 // The path of a link: the first bend that passes clear of the other nodes
 // and of every curve already drawn between the same two nodes.
-function curve(from, to, kind, { around, ring, others, used }) {
+function curve(from, to, kind, { around, ring, others, used, samples }) {
   const candidates = around ? [aroundBend(from, to, kind, ring), ...BENDS[kind]] : BENDS[kind];
   const controls = candidates.map((bend) => controlPoint(from, to, bend));
   const apart = (c) => used.every((u) => Math.hypot(c.x - u.x, c.y - u.y) > 16);
@@ -258,11 +272,12 @@ function curve(from, to, kind, { around, ring, others, used }) {
   used.push(control);
   const start = along(from, control, RADIUS);
   const end = along(to, control, RADIUS + 2);
+  sampleCurve(samples, (t) => quadratic(start, control, end, t));
   return `M ${point(start)} Q ${point(control)} ${point(end)}`;
 }
 
 // A node's link to itself: a loop outward, next on one side, prev on the other.
-function loop(at, outward, kind) {
+function loop(at, outward, kind, samples) {
   const turn = kind === 'next' ? 1 : -1;
   const angle = Math.atan2(outward.y, outward.x) + turn * 0.75;
   const spread = 0.45;
@@ -270,12 +285,13 @@ function loop(at, outward, kind) {
   const start = on(angle - spread, RADIUS);
   const end = on(angle + spread, RADIUS + 2);
   const far = RADIUS * 2.6;
+  sampleCurve(samples, (t) => cubic(start, on(angle - spread, far), on(angle + spread, far), end, t));
   return `M ${point(start)} C ${point(on(angle - spread, far))} ${point(on(angle + spread, far))} ${point(end)}`;
 }
 
 // A link to null, or to memory that holds no node: a short stub along the
 // ring, next clockwise and prev the other way, ending in what it holds.
-function stub(group, at, angle, kind, label) {
+function stub(group, at, angle, kind, label, samples) {
   const turn = kind === 'next' ? 1 : -1;
   const tangent = { x: -Math.sin(angle) * turn, y: Math.cos(angle) * turn };
   const lift = kind === 'next' ? -0.35 : 0.35;
@@ -285,6 +301,7 @@ function stub(group, at, angle, kind, label) {
   };
   const start = { x: at.x + direction.x * RADIUS, y: at.y + direction.y * RADIUS };
   const end = { x: at.x + direction.x * (RADIUS + 24), y: at.y + direction.y * (RADIUS + 24) };
+  sampleCurve(samples, (t) => ({ x: start.x + (end.x - start.x) * t, y: start.y + (end.y - start.y) * t }));
   element('path', { d: `M ${point(start)} L ${point(end)}`, 'marker-end': `url(#head-${kind})` }, group);
   const anchor = direction.x >= 0 ? 'start' : 'end';
   text(group, label, {
@@ -327,7 +344,7 @@ function defs(svg) {
 // block is; those that hold null, such a block beside the ring's middle,
 // each with an arrow to "null". A pointer to memory that holds no node is
 // not drawn.
-function pointers(svg, step, places, byAddress, { halfX, halfY }) {
+function pointers(svg, step, places, byAddress, { halfX, halfY }, samples) {
   const { line: LABEL_LINE, char: LABEL_CHAR } = shape.label;
   const blocks = new Map();
   for (const frame of step.stack ?? []) {
@@ -340,11 +357,6 @@ function pointers(svg, step, places, byAddress, { halfX, halfY }) {
     }
   }
   if (blocks.size === 0) return;
-  const samples = [];
-  for (const path of svg.querySelectorAll('.links path')) {
-    const length = path.getTotalLength();
-    for (let k = 0; k <= 48; ++k) samples.push(path.getPointAtLength((length * k) / 48));
-  }
   const centres = [...places.values()];
   const taken = [];
   const hits = (box) => {
@@ -458,6 +470,7 @@ export function drawStep(svg, step, index, total, narrow = false) {
   const compared = new Set(step.kind === 'print' ? step.compared : []);
 
   const links = element('g', { class: 'links' }, svg);
+  const samples = [];
   const curves = new Map();
   for (const node of step.nodes) {
     if (node.freed) continue;
@@ -478,7 +491,7 @@ export function drawStep(svg, step, index, total, narrow = false) {
       );
       if (target === node) {
         const outward = slots === 1 ? { x: 0, y: -1 } : from;
-        element('path', { d: loop(from, outward, kind), 'marker-end': `url(#head-${kind})` }, group);
+        element('path', { d: loop(from, outward, kind, samples), 'marker-end': `url(#head-${kind})` }, group);
       } else if (target) {
         const gap = Math.abs(step.nodes.indexOf(target) - step.nodes.indexOf(node));
         const around = onRing(node) && onRing(target) && Math.min(gap, slots - gap) > 1;
@@ -486,10 +499,10 @@ export function drawStep(svg, step, index, total, narrow = false) {
         const pair = [node.address, target.address].sort().join(' ');
         if (!curves.has(pair)) curves.set(pair, []);
         const others = [...places].filter(([n]) => n !== node && n !== target).map(([, p]) => p);
-        const d = curve(from, end, kind, { around, ring: layout.ring, others, used: curves.get(pair) });
+        const d = curve(from, end, kind, { around, ring: layout.ring, others, used: curves.get(pair), samples });
         element('path', { d, 'marker-end': `url(#head-${kind})` }, group);
       } else {
-        stub(group, from, angles.get(node), kind, to === 0 ? 'null' : hex(to));
+        stub(group, from, angles.get(node), kind, to === 0 ? 'null' : hex(to), samples);
       }
     }
   }
@@ -498,7 +511,7 @@ export function drawStep(svg, step, index, total, narrow = false) {
   const written = links.querySelector('.changed');
   if (written) links.append(written);
 
-  pointers(svg, step, places, byAddress, layout);
+  pointers(svg, step, places, byAddress, layout, samples);
 
   const nodes = element('g', { class: 'nodes' }, svg);
   for (const node of step.nodes) {
