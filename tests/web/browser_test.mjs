@@ -371,8 +371,8 @@ for (const isolation of [true, false]) {
         assert.ok(about.y >= 0 && about.y + about.height <= height, `${program.name}: #about ends at ${about.y + about.height}`);
         // More output than the terminal shows at once: the removal demo's
         // to its end, a page's worth below the terminal; the lab's list of
-        // commands after a node linked to itself, drawn as a loop.
-        const lines = { 'ring-demo': ['3'], 'ring-removal-demo': ['k'.repeat(9)], 'ring-lab': ['next 3 3', 'help'] }[program.name];
+        // commands after a node linked to itself and a link to null.
+        const lines = { 'ring-demo': ['3'], 'ring-removal-demo': ['k'.repeat(9)], 'ring-lab': ['next 3 3', 'prev 1 null', 'help'] }[program.name];
         await press(page, lines.flatMap((line) => [line, 'Enter']));
         await waitAtPrompt(page, program.prompt, lines.length + 1);
         if (program.name === 'ring-removal-demo') await page.waitForSelector('body[data-state="ended"]');
@@ -403,7 +403,8 @@ for (const isolation of [true, false]) {
           drawnKinds = new Set(texts.map(([kind]) => kind));
         }
         // Back at the last step, where the lab's nodes have their buttons.
-        for (const kind of ['value', 'address', 'status', { 'ring-lab': 'node number', 'ring-removal-demo': 'label' }[program.name] ?? 'value']) {
+        const more = { 'ring-lab': ['node number', 'null'], 'ring-removal-demo': ['label'] }[program.name] ?? [];
+        for (const kind of ['value', 'address', 'status', ...more]) {
           assert.ok(drawnKinds.has(kind), `${program.name}: no ${kind} drawn`);
         }
         const small = await page.locator('a[href], button, select, input, .node-button').evaluateAll((all) => all
