@@ -5,9 +5,9 @@
 // lines typed so far: a read past them stops the run, and the page starts
 // it again with more. Either way a read once input has ended returns no
 // bytes, the end of file.
-import { ConsoleStdout, Fd, WASI, wasi } from './browser_wasi_shim/index.js';
-import { CHANGES, ENDED, HEADER_BYTES, RING_BYTES, STOPS, STOPS_AT, TAKEN, WRITTEN } from './input.js';
-import { Recorder } from './trace.js';
+import { ConsoleStdout, Fd, WASI, wasi } from '../browser_wasi_shim/index.js';
+import { CHANGES, ENDED, HEADER_BYTES, RING_BYTES, STOPS, STOPS_AT, TAKEN, WRITTEN } from '../common/input.js';
+import { Recorder } from '../common/trace.js';
 
 class NeedsInput extends Error {}
 

@@ -9,10 +9,10 @@
 // when the program waits for a line; end, that input then ends; and step,
 // the step to show once they are read. #permalink is the query of the
 // state shown.
-import { History } from './history.js';
-import { LabControls } from './lab.js';
-import { RerunStdin, SharedStdin } from './stdin.js';
-import { Terminal } from './terminal.js';
+import { History } from '../panels/history.js';
+import { LabControls } from '../panels/lab.js';
+import { RerunStdin, SharedStdin } from '../common/stdin.js';
+import { Terminal } from '../panels/terminal.js';
 
 const PROGRAMS = ['ring-demo', 'ring-removal-demo', 'ring-lab'];
 // What each program does, and what to do with it, as the page first says.
