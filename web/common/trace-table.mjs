@@ -296,8 +296,10 @@ for (const [index, { constructor }] of Object.entries(functions)) {
 
 // Every function of the traced sources calls the hook that reports its
 // frame base, those the C++ library's headers made there too, and they
-// make most calls; only the project's own are wanted, so in the others
-// the call is overwritten with nops of its length, which moves no offset.
+// make most calls; only the project's own that have variables to show are
+// wanted, so in the others the call is overwritten with nops of its
+// length, which moves no offset. A project function so left quiet is
+// marked as such.
 // The call comes in the prologue; the prologue is read from the function's
 // start, and left as it is at an instruction not met there.
 const hook = Number(Object.entries(names).find(([, name]) => name === '__cyg_profile_func_enter_bare')?.[0] ?? -1);
@@ -309,7 +311,7 @@ const IMMEDIATES = new Map([
 let unreported = 0;
 bodies.forEach(([start], i) => {
   const info = functions[imported + i];
-  if (hook < 0 || (info && !info.file.startsWith('web/'))) return;
+  if (hook < 0 || (info && !info.file.startsWith('web/') && info.variables?.length > 0)) return;
   let [, p] = leb(start);
   let locals;
   [locals, p] = leb(p);
@@ -323,6 +325,7 @@ bodies.forEach(([start], i) => {
       if (callee !== hook) continue;
       bytes.fill(0x01, at, p);
       unreported += 1;
+      if (info) info.quiet = true;
       break;
     }
     if (!IMMEDIATES.has(opcode)) break;

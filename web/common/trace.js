@@ -46,8 +46,9 @@ function firstAtOrAbove(list, address) {
 
 export class Recorder {
   // Steps before the index known are counted but not emitted: a run started
-  // again repeats them, and the page has them already.
-  constructor(table, emit, known = 0) {
+  // again repeats them, and the page has them already. replay, if given, is
+  // the entries of the run before, which this one repeats.
+  constructor(table, emit, known = 0, replay = null) {
     this.layout = table.layout;
     this.functions = table.functions;
     this.code = table.code;
@@ -102,6 +103,11 @@ export class Recorder {
     // first: each with its depth in the wasm stack, its function, its frame
     // base and the offsets in its frame stored into since it began.
     this.calls = [];
+    // Each call's base, depth and function, three numbers a call, for a run
+    // started again: it makes the same calls up to where this one stopped,
+    // and so takes them from here rather than from the stack.
+    this.entries = [];
+    this.replay = replay;
     this.memory = null;
     // The statement may be many frames below the call that reports it.
     Error.stackTraceLimit = 200;
@@ -168,12 +174,30 @@ export class Recorder {
   // caller is the only call kept of its function whose base is at or above
   // this one's; else the whole stack is taken.
   entered(base) {
+    const at = this.entries.length;
+    let depth;
+    let fn;
+    if (this.replay?.[at] === base) {
+      [depth, fn] = [this.replay[at + 1], this.replay[at + 2]];
+    } else {
+      this.replay = null;
+      [depth, fn] = this.depthOf(base);
+    }
+    this.entries.push(base, depth, fn);
+    const calls = this.calls;
+    while (calls.length > 0 && calls.at(-1).depth >= depth) calls.pop();
+    calls.push({ depth, fn, base, stored: new Set() });
+  }
+
+  // The depth in the wasm stack of the call just begun, and its function.
+  // The project's functions that have no variables to show report no call.
+  depthOf(base) {
     const near = this.frames(NEAR);
     const calls = this.calls;
     let depth = -1;
     for (let k = 2; k < near.length && depth < 0; ++k) {
       const info = this.functions[near[k].fn];
-      if (!info || info.file.startsWith('web/')) continue;
+      if (!info || info.file.startsWith('web/') || info.quiet) continue;
       let parent = -1;
       for (let i = calls.length - 1; i >= 0; --i) {
         if (calls[i].fn !== near[k].fn || calls[i].base < base) continue;
@@ -187,8 +211,7 @@ export class Recorder {
       depth = calls[parent].depth + k - 1;
     }
     if (depth < 0) depth = this.frames().length - 1;
-    while (calls.length > 0 && calls.at(-1).depth >= depth) calls.pop();
-    calls.push({ depth, fn: near[1]?.fn, base, stored: new Set() });
+    return [depth, near[1]?.fn ?? -1];
   }
 
   // A store into the stack is one into the frame that holds its address:
