@@ -47,8 +47,9 @@ function firstAtOrAbove(list, address) {
 export class Recorder {
   // Steps before the index known are counted but not emitted: a run started
   // again repeats them, and the page has them already. replay, if given, is
-  // the entries of the run before, which this one repeats.
-  constructor(table, emit, known = 0, replay = null) {
+  // the entries of the run before, which this one repeats; remember, whether
+  // to keep this run's for the run after it.
+  constructor(table, emit, known = 0, replay = null, remember = false) {
     this.layout = table.layout;
     this.functions = table.functions;
     this.code = table.code;
@@ -106,8 +107,9 @@ export class Recorder {
     // Each call's base, depth and function, three numbers a call, for a run
     // started again: it makes the same calls up to where this one stopped,
     // and so takes them from here rather than from the stack.
-    this.entries = [];
+    this.entries = remember ? [] : null;
     this.replay = replay;
+    this.entriesMade = 0;
     this.memory = null;
     // The statement may be many frames below the call that reports it.
     Error.stackTraceLimit = 200;
@@ -174,7 +176,7 @@ export class Recorder {
   // caller is the only call kept of its function whose base is at or above
   // this one's; else the whole stack is taken.
   entered(base) {
-    const at = this.entries.length;
+    const at = 3 * this.entriesMade++;
     let depth;
     let fn;
     if (this.replay?.[at] === base) {
@@ -183,7 +185,7 @@ export class Recorder {
       this.replay = null;
       [depth, fn] = this.depthOf(base);
     }
-    this.entries.push(base, depth, fn);
+    this.entries?.push(base, depth, fn);
     const calls = this.calls;
     while (calls.length > 0 && calls.at(-1).depth >= depth) calls.pop();
     calls.push({ depth, fn, base, stored: new Set() });

@@ -110,7 +110,8 @@ function output(stream) {
 // A traced program's steps go to the page as each ends; each line it writes
 // and each read it makes is a step of its own.
 function traced(table, known, replay, input, stdout) {
-  const recorder = new Recorder(table, (index, step) => postMessage({ type: 'trace', index, step }), known, replay);
+  const remember = input instanceof TypedLines;
+  const recorder = new Recorder(table, (index, step) => postMessage({ type: 'trace', index, step }), known, replay, remember);
   const read = input.fd_read.bind(input);
   input.fd_read = (size) => {
     // The steps so far are shown while the read waits.
@@ -137,7 +138,7 @@ function run({ name, module, shared, typed, ended, table, known }) {
   const stdout = output('stdout');
   const replay = known > 0 && last?.name === name ? last.entries : null;
   const recorder = table ? traced(table, known, replay, input, stdout) : null;
-  if (recorder) last = { name, entries: recorder.entries };
+  if (recorder?.entries) last = { name, entries: recorder.entries };
   const shim = new WASI([name], [], [input, stdout, output('stderr')], { debug: false });
   let instance;
   try {
