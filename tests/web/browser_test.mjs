@@ -537,6 +537,20 @@ describe('served cross-origin isolated, one mode is enough', () => {
     await close();
   });
 
+  test('a stack frame that has the focus keeps it in the stack while the steps move under it', async () => {
+    const { page, problems, close } = await open(server, '?program=ring-removal-demo');
+    await waitAtPrompt(page, PAUSE, 1);
+    // Play, from the last step, starts at the first; clicked so as to leave
+    // the focus where it is.
+    await page.locator('#speed').selectOption('30');
+    await page.locator('#stack [data-function="main"] button').focus();
+    await page.locator('[data-go="play"]').evaluate((play) => play.click());
+    await page.waitForFunction(() => /\(now\)$/.test(document.getElementById('position').textContent));
+    assert.equal(await page.evaluate(() => document.activeElement.closest('#stack [data-function]')?.dataset.function), 'main');
+    assert.deepEqual(problems, []);
+    await close();
+  });
+
   test('the Enter that ends an input method\'s composition sends nothing; the next Enter sends the line', async () => {
     const { page, problems, close } = await open(server, '');
     await waitAtPrompt(page, PROMPT, 1);
