@@ -53,6 +53,19 @@ const state = (page) => page.evaluate(() => document.body.dataset.state);
 
 // Keys as a person presses them: 'Enter' and 'Control+D' are keys, the
 // rest text typed key by key.
+// The transcript's text before the part dimmed, or null if none is.
+function undimmedOf(page) {
+  return page.evaluate(() => {
+    const later = CSS.highlights.get('later');
+    if (!later) return null;
+    const [range] = later;
+    const before = new Range();
+    before.setStart(document.getElementById('transcript'), 0);
+    before.setEnd(range.startContainer, range.startOffset);
+    return before.toString();
+  });
+}
+
 async function press(page, keys) {
   for (const key of keys) {
     if (key === 'Enter' || key.startsWith('Control+')) {
@@ -217,14 +230,21 @@ for (const isolation of [true, false]) {
       });
     }
 
-    test('a line typed before the program reads is echoed then, and read at its first read', async () => {
+    test('a line typed before the program reads is echoed then, and read at its first read, and dims nothing the program wrote later', async () => {
       const hold = holding('**/worker.js');
       const { page, problems, close } = await open(server, '', { prepare: hold.prepare });
       await page.waitForSelector('body[data-state="running"]');
-      await press(page, ['3', 'Enter']);
+      // 0 and a line end, as "finished with 0" ends too.
+      await press(page, ['0', 'Enter']);
       hold.release();
       await page.waitForSelector('body[data-state="ended"]');
-      assert.equal(await transcript(page), `3\n${demoOutput}`);
+      assert.equal(await transcript(page), `0\n${demoOutput}`);
+      await page.locator('[data-go="back"]').focus();
+      for (let tries = 0; (await page.locator('#narration').textContent()) !== 'main prints "deleteEveryKth() all done"'; ++tries) {
+        assert.ok(tries < 100, 'no step printed "deleteEveryKth() all done"');
+        await page.keyboard.press('ArrowLeft');
+      }
+      assert.match(await undimmedOf(page), /\(ex 3\): deleteEveryKth\(\) all done\n$/);
       assert.deepEqual(problems, []);
       await close();
     });
@@ -304,16 +324,7 @@ for (const isolation of [true, false]) {
       const now = page.locator('[data-go="now"]');
       const last = Number(await slider.getAttribute('max'));
       const isNow = async () => /\(now\)$/.test(await page.locator('#position').textContent());
-      // The transcript's text before the dimmed part, or null if none is.
-      const undimmed = () => page.evaluate(() => {
-        const later = CSS.highlights.get('later');
-        if (!later) return null;
-        const [range] = later;
-        const before = new Range();
-        before.setStart(document.getElementById('transcript'), 0);
-        before.setEnd(range.startContainer, range.startOffset);
-        return before.toString();
-      });
+      const undimmed = () => undimmedOf(page);
       assert.equal(await now.getAttribute('aria-disabled'), 'true');
       assert.equal(await undimmed(), null);
 
