@@ -694,6 +694,15 @@ describe('served cross-origin isolated, one mode is enough', () => {
     assert.deepEqual(await small('.node-button'), []);
     assert.deepEqual(await overlapping(), []);
     assert.equal(await page.evaluate(() => document.documentElement.scrollWidth), 390);
+    // A frame taller than the screen: a tap on Back at the screen's bottom
+    // edge brings the controls and what the step did on screen, under what
+    // fits of the picture.
+    await page.locator('[data-go="back"]').evaluate((back) => back.scrollIntoView({ block: 'end' }));
+    await page.locator('[data-go="back"]').tap();
+    for (const selector of ['#history', '#narration']) {
+      const box = await page.locator(selector).boundingBox();
+      assert.ok(box.y >= -1 && box.y + box.height <= 664 + 1, `${selector} from ${box.y} to ${box.y + box.height}`);
+    }
     assert.match(await transcript(page), /^[^]*lab> remove 0\n[^]*\?y\nlab> new 0 1 2 [^\n]* 63\nlab: a new ring of 64 nodes, head node 0\nlab> $/);
     assert.deepEqual(problems, []);
     await close();

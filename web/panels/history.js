@@ -140,13 +140,17 @@ export class History {
   }
 
   // The picture, the controls and what the step did, on screen together
-  // where the screen holds them, as on a phone after a tap.
+  // where the screen holds them, as on a phone after a tap; where it does
+  // not, as a large ring's frame may not, the controls and what the step
+  // did, under as much of the picture as fits.
   inView() {
+    // A phone's visual viewport, what is on screen, may be shorter than
+    // its layout viewport.
+    const height = globalThis.visualViewport?.height ?? innerHeight;
     const top = this.picture.getBoundingClientRect().top;
     const bottom = this.narration.getBoundingClientRect().bottom;
-    if (bottom - top > innerHeight) return;
-    if (bottom > innerHeight) {
-      scrollBy({ top: bottom - innerHeight, behavior: 'instant' });
+    if (bottom > height || bottom - top > height) {
+      scrollBy({ top: Math.ceil(bottom - height), behavior: 'instant' });
     } else if (top < 0) {
       scrollBy({ top, behavior: 'instant' });
     }
