@@ -53,6 +53,19 @@ const state = (page) => page.evaluate(() => document.body.dataset.state);
 
 // Keys as a person presses them: 'Enter' and 'Control+D' are keys, the
 // rest text typed key by key.
+// The transcript's text before the part dimmed, or null if none is.
+function undimmedOf(page) {
+  return page.evaluate(() => {
+    const later = CSS.highlights.get('later');
+    if (!later) return null;
+    const [range] = later;
+    const before = new Range();
+    before.setStart(document.getElementById('transcript'), 0);
+    before.setEnd(range.startContainer, range.startOffset);
+    return before.toString();
+  });
+}
+
 async function press(page, keys) {
   for (const key of keys) {
     if (key === 'Enter' || key.startsWith('Control+')) {
@@ -217,14 +230,21 @@ for (const isolation of [true, false]) {
       });
     }
 
-    test('a line typed before the program reads is echoed then, and read at its first read', async () => {
+    test('a line typed before the program reads is echoed then, and read at its first read, and dims nothing the program wrote later', async () => {
       const hold = holding('**/worker.js');
       const { page, problems, close } = await open(server, '', { prepare: hold.prepare });
       await page.waitForSelector('body[data-state="running"]');
-      await press(page, ['3', 'Enter']);
+      // 0 and a line end, as "finished with 0" ends too.
+      await press(page, ['0', 'Enter']);
       hold.release();
       await page.waitForSelector('body[data-state="ended"]');
-      assert.equal(await transcript(page), `3\n${demoOutput}`);
+      assert.equal(await transcript(page), `0\n${demoOutput}`);
+      await page.locator('[data-go="back"]').focus();
+      for (let tries = 0; (await page.locator('#narration').textContent()) !== 'main prints "deleteEveryKth() all done"'; ++tries) {
+        assert.ok(tries < 100, 'no step printed "deleteEveryKth() all done"');
+        await page.keyboard.press('ArrowLeft');
+      }
+      assert.match(await undimmedOf(page), /\(ex 3\): deleteEveryKth\(\) all done\n$/);
       assert.deepEqual(problems, []);
       await close();
     });
@@ -304,16 +324,7 @@ for (const isolation of [true, false]) {
       const now = page.locator('[data-go="now"]');
       const last = Number(await slider.getAttribute('max'));
       const isNow = async () => /\(now\)$/.test(await page.locator('#position').textContent());
-      // The transcript's text before the dimmed part, or null if none is.
-      const undimmed = () => page.evaluate(() => {
-        const later = CSS.highlights.get('later');
-        if (!later) return null;
-        const [range] = later;
-        const before = new Range();
-        before.setStart(document.getElementById('transcript'), 0);
-        before.setEnd(range.startContainer, range.startOffset);
-        return before.toString();
-      });
+      const undimmed = () => undimmedOf(page);
       assert.equal(await now.getAttribute('aria-disabled'), 'true');
       assert.equal(await undimmed(), null);
 
@@ -537,6 +548,20 @@ describe('served cross-origin isolated, one mode is enough', () => {
     await close();
   });
 
+  test('a stack frame that has the focus keeps it in the stack while the steps move under it', async () => {
+    const { page, problems, close } = await open(server, '?program=ring-removal-demo');
+    await waitAtPrompt(page, PAUSE, 1);
+    // Play, from the last step, starts at the first; clicked so as to leave
+    // the focus where it is.
+    await page.locator('#speed').selectOption('30');
+    await page.locator('#stack [data-function="main"] button').focus();
+    await page.locator('[data-go="play"]').evaluate((play) => play.click());
+    await page.waitForFunction(() => /\(now\)$/.test(document.getElementById('position').textContent));
+    assert.equal(await page.evaluate(() => document.activeElement.closest('#stack [data-function]')?.dataset.function), 'main');
+    assert.deepEqual(problems, []);
+    await close();
+  });
+
   test('the Enter that ends an input method\'s composition sends nothing; the next Enter sends the line', async () => {
     const { page, problems, close } = await open(server, '');
     await waitAtPrompt(page, PROMPT, 1);
@@ -669,6 +694,15 @@ describe('served cross-origin isolated, one mode is enough', () => {
     assert.deepEqual(await small('.node-button'), []);
     assert.deepEqual(await overlapping(), []);
     assert.equal(await page.evaluate(() => document.documentElement.scrollWidth), 390);
+    // A frame taller than the screen: a tap on Back at the screen's bottom
+    // edge brings the controls and what the step did on screen, under what
+    // fits of the picture.
+    await page.locator('[data-go="back"]').evaluate((back) => back.scrollIntoView({ block: 'end' }));
+    await page.locator('[data-go="back"]').tap();
+    for (const selector of ['#history', '#narration']) {
+      const box = await page.locator(selector).boundingBox();
+      assert.ok(box.y >= -1 && box.y + box.height <= 664 + 1, `${selector} from ${box.y} to ${box.y + box.height}`);
+    }
     assert.match(await transcript(page), /^[^]*lab> remove 0\n[^]*\?y\nlab> new 0 1 2 [^\n]* 63\nlab: a new ring of 64 nodes, head node 0\nlab> $/);
     assert.deepEqual(problems, []);
     await close();

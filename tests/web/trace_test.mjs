@@ -220,6 +220,17 @@ for (const isolation of [true, false]) {
       const [zero, one] = [0, 1].map((value) => at(picture, value));
       assert.deepEqual(picture.pointers, { 'unlink temp': zero, 'deleteNode temp': zero, 'deleteNode next': one, 'main head': zero });
       assert.match(picture.label, / Pointers: unlink\.temp at 0, deleteNode\.temp at 0, deleteNode\.next at 1, main\.head at 0\.$/);
+      // Three labels beside node 0, each arrow clear of the others' labels.
+      const crossed = await page.locator('#ring [data-variable]').evaluateAll((pointers) => pointers.flatMap((pointer) => {
+        const line = pointer.querySelector('path').getBBox();
+        return pointers.filter((other) => other !== pointer).flatMap((other) => {
+          const label = other.querySelector('text').getBBox();
+          const apart = line.x + line.width <= label.x + 1 || label.x + label.width <= line.x + 1 ||
+            line.y + line.height <= label.y + 1 || label.y + label.height <= line.y + 1;
+          return apart ? [] : [`${pointer.textContent}'s arrow crosses ${other.textContent}`];
+        });
+      }));
+      assert.deepEqual(crossed, []);
       assert.deepEqual(await page.locator('#stack [data-function="unlink"] [data-variable]').allTextContents(), [`temp = ${zero}, node 0`]);
       assert.deepEqual(await chooseFrame(page, 'unlink'),
         ['unlink, ring/delete_node.cpp', stack[0].line, '  temp->prev->next = temp->next;\n']);

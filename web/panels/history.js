@@ -140,13 +140,17 @@ export class History {
   }
 
   // The picture, the controls and what the step did, on screen together
-  // where the screen holds them, as on a phone after a tap.
+  // where the screen holds them, as on a phone after a tap; where it does
+  // not, as a large ring's frame may not, the controls and what the step
+  // did, under as much of the picture as fits.
   inView() {
+    // A phone's visual viewport, what is on screen, may be shorter than
+    // its layout viewport.
+    const height = globalThis.visualViewport?.height ?? innerHeight;
     const top = this.picture.getBoundingClientRect().top;
     const bottom = this.narration.getBoundingClientRect().bottom;
-    if (bottom - top > innerHeight) return;
-    if (bottom > innerHeight) {
-      scrollBy({ top: bottom - innerHeight, behavior: 'instant' });
+    if (bottom > height || bottom - top > height) {
+      scrollBy({ top: Math.ceil(bottom - height), behavior: 'instant' });
     } else if (top < 0) {
       scrollBy({ top, behavior: 'instant' });
     }
@@ -193,9 +197,11 @@ export class History {
   }
 
   // Where the output of step index ends in the transcript: after the line
-  // it printed, or the line it read, found after where the step before
-  // ended; a step that wrote and read nothing ends where the one before did.
-  // Only a step before the last is asked, whose output has all come.
+  // it printed, found after where the step before ended, or after the line
+  // it read, if its echo comes right there (a line typed ahead was echoed
+  // earlier, and its text may recur in later output); a step that wrote and
+  // read nothing ends where the one before did. Only a step before the
+  // last is asked, whose output has all come.
   reach(index) {
     const text = this.transcript?.() ?? '';
     for (let i = this.reaches.length; i <= index; ++i) {
@@ -203,7 +209,9 @@ export class History {
       const step = this.steps[i];
       const read = step.kind === 'read' ? step.text?.match(/reads (".*") from standard input/) : null;
       const wrote = step.kind === 'print' ? step.printed : read ? JSON.parse(read[1]) : null;
-      const found = wrote ? text.indexOf(wrote, from) : -1;
+      let echo = from;
+      while (text[echo] === ' ') echo += 1;
+      const found = !wrote ? -1 : read ? (text.startsWith(wrote, echo) ? echo : -1) : text.indexOf(wrote, from);
       let end = found < 0 ? from : found + wrote.length;
       if (found >= 0 && step.kind === 'print' && text[end] === '\n') end += 1;
       this.reaches.push(end);

@@ -410,9 +410,10 @@ function pointers(svg, step, places, byAddress, { halfX, halfY }, samples) {
         text(made, 'null', { x: (from.x + 22).toFixed(1), y: (y + 4).toFixed(1), style: 'text-anchor: start', class: 'null' });
         return;
       }
-      // From the label's end nearer the node, or its middle above or below it.
-      const from =
-        Math.abs(at.x - x) > half ? { x: x + Math.sign(at.x - x) * half, y } : { x, y: y + Math.sign(at.y - y) * 8 };
+      // From the label's end nearer the node, or else from the block's edge
+      // above or below it, where no other label of the block lies across it.
+      const edge = at.y > y ? best.box.bottom : best.box.top;
+      const from = Math.abs(at.x - x) > half ? { x: x + Math.sign(at.x - x) * half, y } : { x, y: edge };
       element('path', { d: `M ${point(from)} L ${point(along(at, from, RADIUS + 3))}`, 'marker-end': 'url(#head-variable)' }, made);
     });
   }

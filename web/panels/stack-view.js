@@ -30,6 +30,11 @@ export class StackView {
   }
 
   show(step) {
+    // The frames are made anew each step: a frame that had the focus gives
+    // it to the frame of its function, or else at its place, so that the
+    // focus is not lost to the page.
+    const focused = [...this.list.children].findIndex((item) => item.contains(document.activeElement));
+    const focusedName = this.frames[focused]?.name;
     this.frames = step?.stack ?? [];
     this.list.replaceChildren(
       ...this.frames.map((frame, i) => {
@@ -56,6 +61,10 @@ export class StackView {
         return item;
       }),
     );
+    if (focused >= 0) {
+      const same = this.frames.findIndex((frame) => frame.name === focusedName);
+      this.list.children[same >= 0 ? same : Math.min(focused, this.frames.length - 1)]?.querySelector('button').focus();
+    }
     const at = step?.at;
     this.choose(this.frames.find((frame) => frame.fn === at?.fn && frame.line === at?.line) ?? at ?? null);
   }
