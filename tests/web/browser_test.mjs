@@ -30,6 +30,7 @@ const PROGRAMS = [
 const IMPORTS_ENV_F = Buffer.from('0061736d0100000001040160000002090103656e7601660000', 'hex');
 const TRAPS = Buffer.from('0061736d0100000001040160000003020100070a01065f737461727400000a05010300000b', 'hex');
 const PHONE = { viewport: { width: 390, height: 664 }, isMobile: true, hasTouch: true, deviceScaleFactor: 3 };
+const TALL_PHONE = { ...PHONE, viewport: { width: 390, height: 844 } };
 
 // What a terminal shows of a run: the output with, after each prompt, the
 // echo of what was typed while the program waited there.
@@ -52,6 +53,19 @@ const state = (page) => page.evaluate(() => document.body.dataset.state);
 
 // Keys as a person presses them: 'Enter' and 'Control+D' are keys, the
 // rest text typed key by key.
+// The transcript's text before the part dimmed, or null if none is.
+function undimmedOf(page) {
+  return page.evaluate(() => {
+    const later = CSS.highlights.get('later');
+    if (!later) return null;
+    const [range] = later;
+    const before = new Range();
+    before.setStart(document.getElementById('transcript'), 0);
+    before.setEnd(range.startContainer, range.startOffset);
+    return before.toString();
+  });
+}
+
 async function press(page, keys) {
   for (const key of keys) {
     if (key === 'Enter' || key.startsWith('Control+')) {
@@ -216,14 +230,21 @@ for (const isolation of [true, false]) {
       });
     }
 
-    test('a line typed before the program reads is echoed then, and read at its first read', async () => {
+    test('a line typed before the program reads is echoed then, and read at its first read, and dims nothing the program wrote later', async () => {
       const hold = holding('**/worker.js');
       const { page, problems, close } = await open(server, '', { prepare: hold.prepare });
       await page.waitForSelector('body[data-state="running"]');
-      await press(page, ['3', 'Enter']);
+      // 0 and a line end, as "finished with 0" ends too.
+      await press(page, ['0', 'Enter']);
       hold.release();
       await page.waitForSelector('body[data-state="ended"]');
-      assert.equal(await transcript(page), `3\n${demoOutput}`);
+      assert.equal(await transcript(page), `0\n${demoOutput}`);
+      await page.locator('[data-go="back"]').focus();
+      for (let tries = 0; (await page.locator('#narration').textContent()) !== 'main prints "deleteEveryKth() all done"'; ++tries) {
+        assert.ok(tries < 100, 'no step printed "deleteEveryKth() all done"');
+        await page.keyboard.press('ArrowLeft');
+      }
+      assert.match(await undimmedOf(page), /\(ex 3\): deleteEveryKth\(\) all done\n$/);
       assert.deepEqual(problems, []);
       await close();
     });
@@ -250,16 +271,33 @@ for (const isolation of [true, false]) {
       await close();
     });
 
-    test('on a touch screen 390 px wide: what the program does, the prompt and the picture in the first screen, the lab\'s controls only the lab\'s, 3 entered by input events', async () => {
+    test('at 1280x800 what the program does, the prompt and the whole picture in the first screen', async () => {
+      for (const program of PROGRAMS) {
+        const { page, problems, close } = await open(server, program.query, { context: { viewport: { width: 1280, height: 800 } } });
+        await waitAtPrompt(page, program.prompt, 1);
+        for (const selector of ['#about', '#line', '#ring']) {
+          const box = await page.locator(selector).boundingBox();
+          assert.ok(box.y >= 0 && box.y + box.height <= 800, `${program.name}: ${selector} ends at ${box.y + box.height}`);
+        }
+        assert.deepEqual(problems, []);
+        await close();
+      }
+    });
+
+    test('on a touch screen 390 px wide: what the program does, the prompt and the picture\'s start in the first screen, the lab\'s controls only the lab\'s, 3 entered by input events', async () => {
       for (const program of PROGRAMS) {
         const { page, problems, close } = await open(server, program.query, { context: PHONE });
         await waitAtPrompt(page, program.prompt, 1);
         const height = await page.evaluate(() => innerHeight);
         assert.match(await page.locator('#about').textContent(), new RegExp(`^${program.name} `));
-        for (const selector of ['#about', '#line', '#ring']) {
+        for (const selector of ['#about', '#line']) {
           const box = await page.locator(selector).boundingBox();
           assert.ok(box.y >= 0 && box.y + box.height <= height, `${program.name}: ${selector} ends at ${box.y + box.height} of ${height}`);
         }
+        // Drawn for its texts to read, the picture is taller than what is
+        // left of the first screen; it starts in it.
+        const picture = await page.locator('#ring').boundingBox();
+        assert.ok(picture.y + 100 <= height, `${program.name}: the picture starts at ${picture.y} of ${height}`);
         assert.equal(await page.evaluate(() => document.documentElement.scrollWidth), 390);
         const labControls = await page.locator('#new-ring, #node-buttons, #node-menu, #lab-note')
           .evaluateAll((all) => all.filter((element) => element.checkVisibility()).map((element) => element.id));
@@ -286,16 +324,7 @@ for (const isolation of [true, false]) {
       const now = page.locator('[data-go="now"]');
       const last = Number(await slider.getAttribute('max'));
       const isNow = async () => /\(now\)$/.test(await page.locator('#position').textContent());
-      // The transcript's text before the dimmed part, or null if none is.
-      const undimmed = () => page.evaluate(() => {
-        const later = CSS.highlights.get('later');
-        if (!later) return null;
-        const [range] = later;
-        const before = new Range();
-        before.setStart(document.getElementById('transcript'), 0);
-        before.setEnd(range.startContainer, range.startOffset);
-        return before.toString();
-      });
+      const undimmed = () => undimmedOf(page);
       assert.equal(await now.getAttribute('aria-disabled'), 'true');
       assert.equal(await undimmed(), null);
 
@@ -314,7 +343,7 @@ for (const isolation of [true, false]) {
 
       // The step that printed the second line: the two lines, and the rest dimmed.
       await page.locator('[data-go="forward"]').focus();
-      for (let tries = 0; !/^prints "printRingReverse/.test(await page.locator('#narration').textContent()); ++tries) {
+      for (let tries = 0; !/^printRingReverse prints "printRingReverse/.test(await page.locator('#narration').textContent()); ++tries) {
         assert.ok(tries < 100, 'no step printed the reverse line');
         await page.keyboard.press('ArrowRight');
       }
@@ -344,30 +373,54 @@ for (const isolation of [true, false]) {
       await close();
     });
 
-    test('on a phone 390 px wide: Back tapped keeps the picture, the step controls and the narration on screen, each control 44 px or more, and no blank space below the page', async () => {
+    test('on a phone 390x844: every text of the picture 12 px or more, Back and Forward tapped keep the picture, the step controls and the narration on screen, every target 44 px or more, and no blank space below the page', async () => {
       for (const program of PROGRAMS) {
-        const { page, problems, close } = await open(server, program.query, { context: PHONE });
+        const { page, problems, close } = await open(server, program.query, { context: TALL_PHONE });
         await waitAtPrompt(page, program.prompt, 1);
+        const height = await page.evaluate(() => innerHeight);
+        const about = await page.locator('#about').boundingBox();
+        assert.ok(about.y >= 0 && about.y + about.height <= height, `${program.name}: #about ends at ${about.y + about.height}`);
         // More output than the terminal shows at once: the removal demo's
-        // to its end, a page's worth below the terminal.
-        await press(page, [program.name === 'ring-removal-demo' ? 'k'.repeat(9) : '3', 'Enter']);
-        await waitAtPrompt(page, program.prompt, 2);
+        // to its end, a page's worth below the terminal; the lab's list of
+        // commands after a node linked to itself and a link to null.
+        const lines = { 'ring-demo': ['3'], 'ring-removal-demo': ['k'.repeat(9)], 'ring-lab': ['next 3 3', 'prev 1 null', 'help'] }[program.name];
+        await press(page, lines.flatMap((line) => [line, 'Enter']));
+        await waitAtPrompt(page, program.prompt, lines.length + 1);
         if (program.name === 'ring-removal-demo') await page.waitForSelector('body[data-state="ended"]');
         assert.ok(await page.locator('#screen').evaluate((screen) => screen.scrollHeight > screen.clientHeight), program.name);
-        const blank = await page.evaluate(() =>
-          document.documentElement.scrollHeight - (document.querySelector('main').getBoundingClientRect().bottom + scrollY));
-        assert.ok(blank <= 16, `${program.name}: ${blank} px below the page`);
+        const blank = await page.evaluate(() => document.documentElement.scrollHeight
+          - (document.querySelector('main').getBoundingClientRect().bottom + scrollY + parseFloat(getComputedStyle(document.body).marginBottom)));
+        assert.ok(Math.abs(blank) <= 1, `${program.name}: ${blank} px below the page`);
 
         await page.evaluate(() => scrollTo(0, 0));
-        await page.locator('[data-go="back"]').tap();
-        const height = await page.evaluate(() => innerHeight);
-        for (const selector of ['#ring', '#history', '#narration']) {
-          const box = await page.locator(selector).boundingBox();
-          // Scrolled by fractions of a pixel.
-          assert.ok(box.y >= -1 && box.y + box.height <= height + 1, `${program.name}: ${selector} from ${box.y} to ${box.y + box.height} of ${height}`);
+        let drawnKinds;
+        for (const go of ['back', 'back', 'forward', 'forward']) {
+          await page.locator(`[data-go="${go}"]`).tap();
+          for (const selector of ['#ring', '#history', '#narration']) {
+            const box = await page.locator(selector).boundingBox();
+            // Scrolled by fractions of a pixel.
+            assert.ok(box.y >= -1 && box.y + box.height <= height + 1, `${program.name}, ${go}: ${selector} from ${box.y} to ${box.y + box.height} of ${height}`);
+          }
+          // What each text of the picture is drawn at: its size in the
+          // picture's units times the CSS pixels the picture gives a unit.
+          const texts = await page.evaluate(() => {
+            const svg = document.getElementById('ring');
+            const scale = svg.getScreenCTM().a;
+            const sizes = [...svg.querySelectorAll('text')].map((text) => [text.getAttribute('class'), parseFloat(getComputedStyle(text).fontSize) * scale]);
+            for (const number of document.querySelectorAll('.node-number')) sizes.push(['node number', parseFloat(getComputedStyle(number).fontSize)]);
+            return sizes;
+          });
+          assert.deepEqual(texts.filter(([, size]) => size < 12).map(([kind, size]) => `${kind}: ${size.toFixed(1)} px`), [], program.name);
+          drawnKinds = new Set(texts.map(([kind]) => kind));
         }
-        const small = await page.locator('#history button, #history select, #history input').evaluateAll((all) => all
-          .map((control) => [control.dataset.go ?? control.id, control.getBoundingClientRect()])
+        // Back at the last step, where the lab's nodes have their buttons.
+        const more = { 'ring-lab': ['node number', 'null'], 'ring-removal-demo': ['label'] }[program.name] ?? [];
+        for (const kind of ['value', 'address', 'status', ...more]) {
+          assert.ok(drawnKinds.has(kind), `${program.name}: no ${kind} drawn`);
+        }
+        const small = await page.locator('a[href], button, select, input, .node-button').evaluateAll((all) => all
+          .filter((control) => control.checkVisibility())
+          .map((control) => [control.dataset.go ?? control.id ?? control.textContent, control.getBoundingClientRect()])
           .filter(([, box]) => box.width < 44 || box.height < 44).map(([name, box]) => `${name}: ${box.width} x ${box.height}`));
         assert.deepEqual(small, [], program.name);
         assert.deepEqual(problems, []);
@@ -379,16 +432,16 @@ for (const isolation of [true, false]) {
       const { page, problems, close } = await open(server, '?program=ring-removal-demo');
       await waitAtPrompt(page, PAUSE, 1);
       const label = () => page.locator('#ring').getAttribute('aria-label');
-      assert.match(await label(), / 0, off the ring, still points at 1 by next and 9 by prev\.$/);
+      assert.match(await label(), / 0, off the ring, still points at 1 by next and 9 by prev\. Pointers: [^:]*$/);
       await page.locator('[data-go="back"]').focus();
       for (let tries = 0; (await page.locator('#narration').textContent()) !== "9's next now points at 1"; ++tries) {
         assert.ok(tries < 100, "no step wrote 9's next");
         await page.keyboard.press('ArrowLeft');
       }
-      assert.match(await label(), / 0's prev points at 9, whose next points at 1\. 9's next points at 1, whose prev points at 0\.$/);
+      assert.match(await label(), / 0's prev points at 9, whose next points at 1\. 9's next points at 1, whose prev points at 0\. Pointers: [^:]*$/);
       assert.match(await page.locator('#ran').textContent(), /^Ran unlink(\(.*\))?, line \d+: temp->prev->next = temp->next;$/);
       await page.keyboard.press('Home');
-      assert.match(await label(), / 0's next is null\. 0's prev is null\.$/);
+      assert.match(await label(), / 0's next is null\. 0's prev is null\. Pointers: [^:]*$/);
       assert.deepEqual(problems, []);
       await close();
     });
@@ -495,6 +548,20 @@ describe('served cross-origin isolated, one mode is enough', () => {
     await close();
   });
 
+  test('a stack frame that has the focus keeps it in the stack while the steps move under it', async () => {
+    const { page, problems, close } = await open(server, '?program=ring-removal-demo');
+    await waitAtPrompt(page, PAUSE, 1);
+    // Play, from the last step, starts at the first; clicked so as to leave
+    // the focus where it is.
+    await page.locator('#speed').selectOption('30');
+    await page.locator('#stack [data-function="main"] button').focus();
+    await page.locator('[data-go="play"]').evaluate((play) => play.click());
+    await page.waitForFunction(() => /\(now\)$/.test(document.getElementById('position').textContent));
+    assert.equal(await page.evaluate(() => document.activeElement.closest('#stack [data-function]')?.dataset.function), 'main');
+    assert.deepEqual(problems, []);
+    await close();
+  });
+
   test('the Enter that ends an input method\'s composition sends nothing; the next Enter sends the line', async () => {
     const { page, problems, close } = await open(server, '');
     await waitAtPrompt(page, PROMPT, 1);
@@ -529,7 +596,7 @@ describe('served cross-origin isolated, one mode is enough', () => {
     });
   }
 
-  test('ring-lab by keyboard: its nodes one stop for Tab, the arrows among them, Enter opens a node\'s form, Escape goes back, a command sent, and Tab goes on past them', async () => {
+  test('ring-lab by keyboard: its nodes one stop for Tab, the arrows among them, Enter opens a node\'s form, Escape goes back, a command sent, and Tab goes on past them and the step controls', async () => {
     const { page, problems, close } = await open(server, '?program=ring-lab');
     await waitAtPrompt(page, LAB_PROMPT, 1);
     const focused = () => page.evaluate(() => {
@@ -555,7 +622,7 @@ describe('served cross-origin isolated, one mode is enough', () => {
     // Past the nodes in one Tab, and back to the one last chosen.
     await page.keyboard.press('Home');
     await page.keyboard.press('Tab');
-    assert.equal(await focused(), 'values');
+    assert.equal(await focused(), 'Back');
     await page.keyboard.press('Shift+Tab');
     assert.equal(await focused(), 'Node 0, value 0');
     await page.keyboard.press('End');
@@ -568,12 +635,18 @@ describe('served cross-origin isolated, one mode is enough', () => {
     await page.keyboard.press('Enter');
     await waitAtPrompt(page, LAB_PROMPT, 2);
     assert.equal(await focused(), 'Node 9, value 9');
-    await page.keyboard.press('Tab');
+    // On past the step controls, which follow the picture, to the new ring's values.
+    const passed = [];
+    for (let tries = 0; tries < 10 && (await focused()) !== 'values'; ++tries) {
+      await page.keyboard.press('Tab');
+      passed.push(await focused());
+    }
+    assert.deepEqual(passed, ['Back', 'Step', 'Forward', 'Play', 'speed', 'Now', 'values']);
     await page.keyboard.type('3 4');
     await page.keyboard.press('Enter');
     await waitAtPrompt(page, LAB_PROMPT, 3);
     assert.match(await transcript(page), /\nlab> next 9 null\nlab: [^\n]+\nlab> new 3 4\nlab: [^\n]+\nlab> $/);
-    for (const expected of ['New ring', 'Back']) {
+    for (const expected of ['New ring', 'main, line 10, innermost']) {
       await page.keyboard.press('Tab');
       assert.equal(await focused(), expected);
     }
@@ -621,6 +694,15 @@ describe('served cross-origin isolated, one mode is enough', () => {
     assert.deepEqual(await small('.node-button'), []);
     assert.deepEqual(await overlapping(), []);
     assert.equal(await page.evaluate(() => document.documentElement.scrollWidth), 390);
+    // A frame taller than the screen: a tap on Back at the screen's bottom
+    // edge brings the controls and what the step did on screen, under what
+    // fits of the picture.
+    await page.locator('[data-go="back"]').evaluate((back) => back.scrollIntoView({ block: 'end' }));
+    await page.locator('[data-go="back"]').tap();
+    for (const selector of ['#history', '#narration']) {
+      const box = await page.locator(selector).boundingBox();
+      assert.ok(box.y >= -1 && box.y + box.height <= 664 + 1, `${selector} from ${box.y} to ${box.y + box.height}`);
+    }
     assert.match(await transcript(page), /^[^]*lab> remove 0\n[^]*\?y\nlab> new 0 1 2 [^\n]* 63\nlab: a new ring of 64 nodes, head node 0\nlab> $/);
     assert.deepEqual(problems, []);
     await close();

@@ -69,8 +69,8 @@ export async function waitAtPrompt(page, prompt, count) {
   }, [prompt, count]);
 }
 
-// What the picture shows: its step, each node and each link, as its
-// elements' data say.
+// What the picture shows: its step, each node, each link and each pointer
+// of the program's, as its elements' data say.
 export function drawn(page) {
   return page.evaluate(() => {
     const svg = document.getElementById('ring');
@@ -87,6 +87,14 @@ export function drawn(page) {
       })),
       links: Object.fromEntries(
         [...svg.querySelectorAll('[data-link]')].map((link) => [`${link.dataset.from} ${link.dataset.link}`, link.dataset.to]),
+      ),
+      // Each variable drawn as an arrow, by its frame's function and its
+      // name, and whether it points at a released node.
+      pointers: Object.fromEntries(
+        [...svg.querySelectorAll('[data-variable]')].map((arrow) => [
+          `${arrow.dataset.frame} ${arrow.dataset.variable}`,
+          `${arrow.dataset.to}${arrow.classList.contains('dangling') ? ' dangling' : ''}`,
+        ]),
       ),
     };
   });

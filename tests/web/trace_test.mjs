@@ -40,6 +40,21 @@ async function backTo(page, text) {
   }
 }
 
+// The frames #stack lists, innermost first.
+const stackOf = (page) =>
+  page.locator('#stack [data-function]').evaluateAll((frames) =>
+    frames.map((frame) => ({ function: frame.dataset.function, line: Number(frame.dataset.line) })));
+
+// Chooses the frame of fn from the keyboard; returns the function and file
+// the source's heading names, and the number and text of the line it marks.
+async function chooseFrame(page, fn) {
+  await page.locator(`#stack [data-function="${fn}"] button`).focus();
+  await page.keyboard.press('Enter');
+  const row = page.locator('#source [aria-current="step"]');
+  const heading = (await page.locator('#source h2').textContent()).match(/^(\w+).*, (\S+)$/).slice(1).join(', ');
+  return [heading, Number(await row.getAttribute('data-line')), await row.textContent()];
+}
+
 // Every step from the first to the live one: its narration and picture.
 async function everyStep(page) {
   const slider = page.locator('#step');
@@ -89,7 +104,7 @@ for (const isolation of [true, false]) {
       await page.waitForSelector('body[data-state="ended"]');
       const text = await page.locator('#transcript').textContent();
       const addresses = text.match(/^at (.*)$/m)[1].split(' ');
-      await backTo(page, 'prints "printRingForward(): 1, 2, 3, 4, 6, 7, 8, 9, 10, 11,"');
+      await backTo(page, 'printRingForward prints "printRingForward(): 1, 2, 3, 4, 6, 7, 8, 9, 10, 11,"');
       const picture = await drawn(page);
       const live = new Map(picture.nodes.filter((node) => !node.freed).map((node) => [node.address, node.value]));
       assert.deepEqual(addresses.map((address) => live.get(address)), [1, 2, 3, 4, 6, 7, 8, 9, 10, 11]);
@@ -183,12 +198,91 @@ for (const isolation of [true, false]) {
         assert.equal(step.nodes.length, made, step.text);
       });
       assert.equal(steps.filter((step) => / released: /.test(step.text)).length, 1);
-      assert.equal(steps.filter((step) => step.text.startsWith('reads ')).length, 1);
+      assert.equal(steps.filter((step) => step.text.startsWith('deleteNode reads ')).length, 1);
       // Each line printed is one step, in order: the transcript's lines
       // without the echo of the y typed.
       const printed = shown.replace(`${PAUSE}y\n`, `${PAUSE}\n`).split('\n').filter((line) => line !== '');
-      assert.deepEqual(steps.filter((step) => step.text.startsWith('prints ')).map((step) => step.text),
+      assert.deepEqual(steps.filter((step) => / prints "/.test(step.text)).map((step) => step.text.replace(/^\w+ /, '')),
         printed.map((line) => `prints "${line.trimEnd()}"`));
+      assert.deepEqual(problems, []);
+      await close();
+    });
+
+    test('the removal demo\'s call stack: unlink under deleteNode under main, a printer before its caller, each frame shown when chosen, with its pointers drawn', async () => {
+      const { page, problems, close } = await open(server, '?program=ring-removal-demo');
+      await waitAtPrompt(page, PAUSE, 1);
+      await backTo(page, "9's next now points at 1");
+      const stack = await stackOf(page);
+      assert.deepEqual(stack.map((frame) => frame.function), ['unlink', 'deleteNode', 'main']);
+      // Each frame's pointers, read from its frame in memory: the node
+      // being removed, and the one deleteNode will hand back.
+      let picture = await drawn(page);
+      const [zero, one] = [0, 1].map((value) => at(picture, value));
+      assert.deepEqual(picture.pointers, { 'unlink temp': zero, 'deleteNode temp': zero, 'deleteNode next': one, 'main head': zero });
+      assert.match(picture.label, / Pointers: unlink\.temp at 0, deleteNode\.temp at 0, deleteNode\.next at 1, main\.head at 0\.$/);
+      // Three labels beside node 0, each arrow clear of the others' labels.
+      const crossed = await page.locator('#ring [data-variable]').evaluateAll((pointers) => pointers.flatMap((pointer) => {
+        const line = pointer.querySelector('path').getBBox();
+        return pointers.filter((other) => other !== pointer).flatMap((other) => {
+          const label = other.querySelector('text').getBBox();
+          const apart = line.x + line.width <= label.x + 1 || label.x + label.width <= line.x + 1 ||
+            line.y + line.height <= label.y + 1 || label.y + label.height <= line.y + 1;
+          return apart ? [] : [`${pointer.textContent}'s arrow crosses ${other.textContent}`];
+        });
+      }));
+      assert.deepEqual(crossed, []);
+      assert.deepEqual(await page.locator('#stack [data-function="unlink"] [data-variable]').allTextContents(), [`temp = ${zero}, node 0`]);
+      assert.deepEqual(await chooseFrame(page, 'unlink'),
+        ['unlink, ring/delete_node.cpp', stack[0].line, '  temp->prev->next = temp->next;\n']);
+      assert.deepEqual(await chooseFrame(page, 'deleteNode'),
+        ['deleteNode, ring/delete_node.cpp', stack[1].line, '  unlink(temp);\n']);
+      assert.deepEqual(await chooseFrame(page, 'main'),
+        ['main, examples/removal_demo.cpp', stack[2].line, '    head = deleteNode(head);\n']);
+      // The chosen frame is the one marked, and the step is still the one shown.
+      assert.equal(await page.locator('#stack [aria-current] ').textContent(), `main, line ${stack[2].line}`);
+      assert.equal(await narration(page), "9's next now points at 1");
+
+      // Once released, the node deleteNode's temp still points at dangles.
+      await page.locator('#step').focus();
+      await page.keyboard.press('End');
+      await page.click('#answer');
+      await waitAtPrompt(page, PAUSE, 2);
+      await backTo(page, '0 released: its memory is the allocator\'s again');
+      picture = await drawn(page);
+      assert.equal(picture.pointers['deleteNode temp'], `${zero} dangling`);
+      assert.equal(picture.pointers['deleteNode next'], one);
+
+      // The printer that wrote the line, not the helper that wrote its bytes.
+      await backTo(page, 'printRingReverse prints "printRingReverse(): 0, 9, 8, 7, 6, 5, 4, 3, 2, 1,"');
+      const printing = (await stackOf(page)).map((frame) => frame.function);
+      assert.ok(printing.indexOf('printRingReverse') >= 0 && printing.indexOf('printRingReverse') < printing.indexOf('main'), printing.join(' '));
+      assert.equal(printing.at(-1), 'main');
+      assert.deepEqual((await chooseFrame(page, 'main')).at(-1), '  printRingReverse(head);\n');
+      // The walking pointer, and the heads it was handed down, all at node 0.
+      picture = await drawn(page);
+      assert.equal(picture.pointers['printRing temp'], zero);
+      assert.equal(picture.pointers['main head'], zero);
+      // The constructor is a frame of its own, under the function that made
+      // the node; no variable is drawn before its call has stored into it,
+      // as main's head and buildRing's are not while node 0 is made.
+      await backTo(page, `new node 1 at ${one}, next null, prev null`);
+      assert.deepEqual((await stackOf(page)).map((frame) => frame.function), ['Node', 'buildRing', 'main']);
+      assert.deepEqual((await drawn(page)).pointers, { 'Node this': one, 'buildRing head': zero, 'buildRing tail': zero });
+      await backTo(page, `new node 0 at ${zero}, next null, prev null`);
+      assert.deepEqual((await drawn(page)).pointers, { 'Node this': zero });
+      assert.deepEqual(problems, []);
+      await close();
+    });
+
+    test('ring-lab: a pointer that holds null is drawn to null, as a null link is', async () => {
+      const input = encodeURIComponent('new 1 2 3\nprev 1 null');
+      const { page, problems, close } = await open(server, `?program=ring-lab&input=${input}`);
+      await waitAtPrompt(page, 'lab> ', 3);
+      await backTo(page, "2's prev now is null");
+      const picture = await drawn(page);
+      assert.equal(picture.links[`${at(picture, 2)} prev`], '0x0');
+      assert.equal(picture.pointers['relink target'], '0x0');
+      assert.equal(await page.locator('#stack [data-function="relink"] [data-variable="target"]').textContent(), 'target = null');
       assert.deepEqual(problems, []);
       await close();
     });
@@ -196,12 +290,12 @@ for (const isolation of [true, false]) {
     // As at a tty, a read takes one line however many wait, and no more
     // than Ctrl+D sent, so each is a read step of its own, and a run
     // started again repeats the reads of the run before.
-    const kLine = 'reads "k\\n" from standard input';
+    const kLine = 'deleteNode reads "k\\n" from standard input';
     for (const { name, typing, reads } of [
       { name: 'three lines typed at each pause are three reads', typing: [['k\n', 2], ['k\n', 3], ['k\n', 4]], reads: [kLine, kLine, kLine] },
       { name: 'three lines pasted at once are three reads', typing: [['k\nk\nk\n', 4]], reads: [kLine, kLine, kLine] },
       { name: 'what Ctrl+D sent and the line after are two reads', typing: [['ab', 1], ['Control+D', 3], ['c\n', 4]],
-        reads: ['reads "ab" from standard input', 'reads "c\\n" from standard input'] },
+        reads: ['deleteNode reads "ab" from standard input', 'deleteNode reads "c\\n" from standard input'] },
     ]) {
       test(`the removal demo: ${name}`, async () => {
         const { page, problems, close } = await open(server, '?program=ring-removal-demo');
@@ -216,7 +310,7 @@ for (const isolation of [true, false]) {
           await waitAtPrompt(page, PAUSE, pause);
         }
         const steps = await everyStep(page);
-        assert.deepEqual(steps.filter((step) => step.text.startsWith('reads ')).map((step) => step.text), reads);
+        assert.deepEqual(steps.filter((step) => / reads /.test(step.text)).map((step) => step.text), reads);
         assert.equal(steps.filter((step) => / released: /.test(step.text)).length, 3);
         assert.deepEqual(problems, []);
         await close();
@@ -234,8 +328,8 @@ for (const isolation of [true, false]) {
       hold.release();
       await waitAtPrompt(page, PAUSE, 4);
       const steps = await everyStep(page);
-      assert.deepEqual(steps.filter((step) => step.text.startsWith('reads ')).map((step) => step.text),
-        ['reads "ab" from standard input', 'reads "c\\n" from standard input']);
+      assert.deepEqual(steps.filter((step) => / reads /.test(step.text)).map((step) => step.text),
+        ['deleteNode reads "ab" from standard input', 'deleteNode reads "c\\n" from standard input']);
       assert.deepEqual(problems, []);
       await close();
     });
@@ -249,7 +343,7 @@ for (const isolation of [true, false]) {
       const heads = steps.map((step) => step.nodes.find((node) => node.head)?.value ?? null);
       const marked = steps.filter((_, i) => heads[i] !== null && heads[i] !== heads[i - 1])
         .map((step) => [step.nodes.find((node) => node.head).value, step.text.replace(/:.*/, '')]);
-      assert.deepEqual(marked, [0, 1, 2].map((value) => [value, 'prints "printRingForward()']));
+      assert.deepEqual(marked, [0, 1, 2].map((value) => [value, 'printRingForward prints "printRingForward()']));
       assert.deepEqual(problems, []);
       await close();
     });
@@ -262,18 +356,19 @@ for (const isolation of [true, false]) {
       await page.keyboard.press('Enter');
       await page.waitForSelector('body[data-state="ended"]');
       const steps = await everyStep(page);
-      const read = steps.findIndex((step) => step.text === 'reads "3\\n" from standard input');
-      const done = steps.findIndex((step) => step.text === 'prints "deleteEveryKth() all done"');
+      const read = steps.findIndex((step) => step.text === 'readK reads "3\\n" from standard input');
+      const done = steps.findIndex((step) => step.text === 'main prints "deleteEveryKth() all done"');
       assert.ok(read > 0 && done > read, `read at ${read}, done at ${done}`);
       for (const step of steps.slice(read - 1)) {
         assert.deepEqual(step.links, steps[read - 1].links, step.text);
       }
-      const oops = steps.find((step) => step.text.startsWith('prints "OOPS!'));
+      const oops = steps.find((step) => step.text.startsWith('main prints "OOPS!'));
       assert.deepEqual(
         oops.nodes.filter((node) => node.compared).map((node) => node.value),
         [1, 9],
       );
       assert.deepEqual(oops.nodes.filter((node) => node.head).map((node) => node.value), [0]);
+      assert.deepEqual(oops.pointers, { 'main head': oops.nodes.find((node) => node.value === 0).address });
       assert.equal(oops.source, 'main, main.cpp');
       assert.ok(steps.filter((step) => step !== oops).every((step) => step.nodes.every((node) => !node.compared)));
       assert.deepEqual(problems, []);
@@ -371,7 +466,7 @@ describe('the drawing', () => {
     test(`in the ${colorScheme} scheme, rings of 10 nodes down to 1 and none: links apart, texts clear and readable, nodes off the ring outside it`, async () => {
       const { page, problems, close } = await open(server, '?program=ring-removal-demo', { context: { colorScheme } });
       await waitAtPrompt(page, PAUSE, 1);
-      await backTo(page, 'prints "printRingReverse(): 0, 9, 8, 7, 6, 5, 4, 3, 2, 1,"');
+      await backTo(page, 'printRingReverse prints "printRingReverse(): 0, 9, 8, 7, 6, 5, 4, 3, 2, 1,"');
       assert.deepEqual(await page.evaluate(pictureProblems), [], 'ten nodes');
       const ten = await drawn(page);
       assert.equal(ten.links[`${at(ten, 9)} next`], at(ten, 0));
@@ -385,7 +480,7 @@ describe('the drawing', () => {
         await page.click('#answer');
       }
       await page.waitForSelector('body[data-state="ended"]');
-      await backTo(page, 'prints "deleteNote() WARNING: cannot delete the last node: value 9"');
+      await backTo(page, 'deleteNode prints "deleteNote() WARNING: cannot delete the last node: value 9"');
       assert.deepEqual(await page.evaluate(pictureProblems), [], 'one node');
       const one = await drawn(page);
       assert.equal(one.links[`${at(one, 9)} next`], at(one, 9));
@@ -396,7 +491,8 @@ describe('the drawing', () => {
       const end = await drawn(page);
       assert.ok(end.nodes.every((node) => node.freed), 'every node released');
       assert.deepEqual(end.links, {});
-      assert.equal(end.label, `Step ${end.step + 1}: No node left. Released: 0, 1, 2, 3, 4, 5, 6, 7, 8, 9.`);
+      assert.equal(end.label,
+        `Step ${end.step + 1}: No node left. Released: 0, 1, 2, 3, 4, 5, 6, 7, 8, 9. Pointers: main.head at released 9, main.last at released 9.`);
       assert.deepEqual(await page.evaluate(pictureProblems), [], 'none');
       assert.deepEqual(problems, []);
       await close();

@@ -1,5 +1,5 @@
 // Runs a traced copy of a program as cmake/wasi-run.mjs runs a program,
-// with the page's recorder (web/trace.js) answering every load, store and
+// with the page's recorder (web/common/trace.js) answering every load, store and
 // allocation it reports:
 //   node traced_run.mjs NAME.wasm
 // with NAME.trace.json beside it. Its output must be the program's own; a
@@ -8,7 +8,7 @@ import { readFile } from 'node:fs/promises';
 import process from 'node:process';
 import { WASI } from 'node:wasi';
 
-import { Recorder } from '../../web/trace.js';
+import { Recorder } from '../../web/common/trace.js';
 
 const [program] = process.argv.slice(2);
 const table = JSON.parse(await readFile(program.replace(/\.wasm$/, '.trace.json'), 'utf8'));

@@ -5,9 +5,9 @@
 // lines typed so far: a read past them stops the run, and the page starts
 // it again with more. Either way a read once input has ended returns no
 // bytes, the end of file.
-import { ConsoleStdout, Fd, WASI, wasi } from './browser_wasi_shim/index.js';
-import { CHANGES, ENDED, HEADER_BYTES, RING_BYTES, STOPS, STOPS_AT, TAKEN, WRITTEN } from './input.js';
-import { Recorder } from './trace.js';
+import { ConsoleStdout, Fd, WASI, wasi } from '../browser_wasi_shim/index.js';
+import { CHANGES, ENDED, HEADER_BYTES, RING_BYTES, STOPS, STOPS_AT, TAKEN, WRITTEN } from '../common/input.js';
+import { Recorder } from '../common/trace.js';
 
 class NeedsInput extends Error {}
 
@@ -109,8 +109,9 @@ function output(stream) {
 
 // A traced program's steps go to the page as each ends; each line it writes
 // and each read it makes is a step of its own.
-function traced(table, known, input, stdout) {
-  const recorder = new Recorder(table, (index, step) => postMessage({ type: 'trace', index, step }), known);
+function traced(table, known, replay, input, stdout) {
+  const remember = input instanceof TypedLines;
+  const recorder = new Recorder(table, (index, step) => postMessage({ type: 'trace', index, step }), known, replay, remember);
   const read = input.fd_read.bind(input);
   input.fd_read = (size) => {
     // The steps so far are shown while the read waits.
@@ -127,11 +128,17 @@ function traced(table, known, input, stdout) {
   return recorder;
 }
 
+// The calls the last run of a program made, which a run started again
+// makes too, up to where that one stopped.
+let last = null;
+
 // known is how many steps the page has from the runs before this one.
 function run({ name, module, shared, typed, ended, table, known }) {
   const input = shared ? new SharedInput(shared) : new TypedLines(typed, ended);
   const stdout = output('stdout');
-  const recorder = table ? traced(table, known, input, stdout) : null;
+  const replay = known > 0 && last?.name === name ? last.entries : null;
+  const recorder = table ? traced(table, known, replay, input, stdout) : null;
+  if (recorder?.entries) last = { name, entries: recorder.entries };
   const shim = new WASI([name], [], [input, stdout, output('stderr')], { debug: false });
   let instance;
   try {
@@ -143,6 +150,7 @@ function run({ name, module, shared, typed, ended, table, known }) {
     postMessage({ type: 'error', started: false, message: String(error) });
     return;
   }
+  recorder?.attach(instance.exports.memory);
   try {
     const status = shim.start(instance);
     recorder?.flush();

@@ -99,16 +99,15 @@ export class LabControls {
     this.make.setAttribute('aria-disabled', String(!this.ready));
     const kept = new Set();
     if (shown) {
-      const { half, places } = this.layout;
-      const side = 2 * half;
+      const { halfX, halfY, places } = this.layout;
       this.step.nodes.forEach((node, number) => {
         if (node.freed) return;
         kept.add(number);
         const button = this.buttons.get(number) ?? this.made(number);
         const { x, y } = places.get(node);
-        button.style.left = `${((x + half) / side) * 100}%`;
-        button.style.top = `${((y + half) / side) * 100}%`;
-        button.style.width = `max(44px, ${(64 / side) * 100}%)`;
+        button.style.left = `${((x + halfX) / (2 * halfX)) * 100}%`;
+        button.style.top = `${((y + halfY) / (2 * halfY)) * 100}%`;
+        button.style.width = `max(44px, ${(64 / (2 * halfX)) * 100}%)`;
         button.setAttribute('aria-label', this.nameOf(node, number));
         button.setAttribute('aria-disabled', String(!this.ready));
         button.setAttribute('aria-expanded', String(this.open === number));

@@ -4,8 +4,9 @@
 // where SERVED.wasm is PROGRAM.wasm stripped: the same code, at other
 // offsets in the module. For each function defined in the project's own files: its source lines and
 // the line of each of its instructions, keyed by the function's index, as a
-// browser names a frame ("wasm-function[N]:0xOFFSET", a module offset). And
-// the layout of Node, from its class; and the ids of the stores in Node's
+// browser names a frame ("wasm-function[N]:0xOFFSET", a module offset), and
+// its parameters and locals in its frame. Where each function's body starts.
+// The layout of Node, from its class; and the ids of the stores in Node's
 // constructors, as --instrument-memory numbered them.
 import { execFileSync } from 'node:child_process';
 import { readFileSync, writeFileSync } from 'node:fs';
@@ -148,6 +149,20 @@ for (const line of dump('--debug-line').split('\n')) {
 }
 rows.sort((a, b) => a[0] - b[0]);
 
+// A demangled name without its return type, scopes, template arguments,
+// parameters or the suffix the linker gives a copy: "printRing", "Node".
+function unqualified(name) {
+  let depth = 0;
+  let plain = '';
+  for (const c of name.replaceAll('(anonymous namespace)', '')) {
+    if (c === '(' && depth === 0) break;
+    if (c === '<') depth += 1;
+    if (depth === 0) plain += c;
+    if (c === '>') depth -= 1;
+  }
+  return plain.split(' ').at(-1).split('::').at(-1).replace(/\.\d+$/, '');
+}
+
 // Each function whose first row lies in a project file: its rows, and the
 // span of lines from its first to its last.
 const functions = {};
@@ -168,6 +183,9 @@ bodies.forEach(([start, end], i) => {
     // WASI's start calls main through __original_main, the name main's
     // body is given.
     name: name === '__original_main' ? 'main' : name.replace(/^ringlib::v1::(\(anonymous namespace\)::)?|^\(anonymous namespace\)::/, ''),
+    short: name === '__original_main' ? 'main' : unqualified(name),
+    // The library's own helpers, which a step is not said to be made by.
+    helper: path.startsWith('ring/') && /\(anonymous namespace\)|(^|::)detail::/.test(name),
     constructor: /(^|::)Node::Node\(/.test(name),
     file: path,
     first,
@@ -176,12 +194,60 @@ bodies.forEach(([start, end], i) => {
   };
 });
 
+// Each function's parameters and locals that live in its frame on the
+// shadow stack (DW_OP_fbreg, from the frame base, which is the stack
+// pointer its prologue set), of the types the page can show.
+const info = dump('--debug-info');
+const KINDS = [
+  [/(^|::)Node \*( ?const)?$/, 'node', 4],
+  [/^(const )?(int|long)$/, 'int', 4],
+  [/^(const )?(unsigned int|unsigned long|size_t|std::size_t)$/, 'unsigned', 4],
+  [/^(const )?bool$/, 'bool', 1],
+  [/ \*( ?const)?$/, 'pointer', 4],
+];
+{
+  let owner = null;
+  let ownerLevel = -1;
+  let die = null;
+  const finish = () => {
+    if (!die) return;
+    if (die.tag === 'DW_TAG_subprogram') {
+      const at = die.DW_AT_low_pc && codeStart + parseInt(die.DW_AT_low_pc, 16);
+      const index = at ? bodies.findIndex(([start, end]) => at >= start && at < end) : -1;
+      owner = index >= 0 ? functions[imported + index] ?? null : null;
+      ownerLevel = die.level;
+      if (owner) owner.variables = [];
+    } else if (owner && die.level > ownerLevel && (die.tag === 'DW_TAG_formal_parameter' || die.tag === 'DW_TAG_variable')) {
+      const offset = die.DW_AT_location?.match(/^DW_OP_fbreg ([+-]\d+)$/);
+      const type = die.DW_AT_type?.match(/"(.*)"$/)?.[1];
+      const kind = type && KINDS.find(([pattern]) => pattern.test(type));
+      if (offset && kind && die.DW_AT_name) {
+        owner.variables.push({ name: JSON.parse(die.DW_AT_name), offset: Number(offset[1]), kind: kind[1], size: kind[2] });
+      }
+    }
+    die = null;
+  };
+  for (const line of info.split('\n')) {
+    const start = line.match(/^0x[0-9a-f]+:(\s+)(DW_TAG_\w+|NULL)/);
+    if (start) {
+      finish();
+      const level = start[1].length;
+      if (owner && level <= ownerLevel) owner = null;
+      die = { tag: start[2], level };
+      continue;
+    }
+    const attribute = line.match(/^\s+(DW_AT_\w+)\s+\((.*)\)$/);
+    if (attribute && die) die[attribute[1]] = attribute[2];
+  }
+  finish();
+}
+
 // Node's size and the offset of each member, from the class's own entry.
 const layout = {};
 let depth = -1;
 let inNode = false;
 let pending = null;
-for (const line of dump('--debug-info').split('\n')) {
+for (const line of info.split('\n')) {
   const die = line.match(/^0x[0-9a-f]+:(\s+)(DW_TAG_\w+|NULL)/);
   if (die) {
     const level = die[1].length;
@@ -228,4 +294,48 @@ for (const [index, { constructor }] of Object.entries(functions)) {
   }
 }
 
-writeFileSync(out, JSON.stringify({ layout, functions, constructorStores }));
+// Every function of the traced sources calls the hook that reports its
+// frame base, those the C++ library's headers made there too, and they
+// make most calls; only the project's own that have variables to show are
+// wanted, so in the others the call is overwritten with nops of its
+// length, which moves no offset. A project function so left quiet is
+// marked as such.
+// The call comes in the prologue; the prologue is read from the function's
+// start, and left as it is at an instruction not met there.
+const hook = Number(Object.entries(names).find(([, name]) => name === '__cyg_profile_func_enter_bare')?.[0] ?? -1);
+const IMMEDIATES = new Map([
+  ...[0x20, 0x21, 0x22, 0x23, 0x24, 0x41, 0x42].map((opcode) => [opcode, 1]),
+  ...[0x01, 0x1a, 0x6a, 0x6b].map((opcode) => [opcode, 0]),
+  ...Array.from({ length: 0x3e - 0x28 + 1 }, (_, k) => [0x28 + k, 2]),
+]);
+let unreported = 0;
+bodies.forEach(([start], i) => {
+  const info = functions[imported + i];
+  if (hook < 0 || (info && !info.file.startsWith('web/') && info.variables?.length > 0)) return;
+  let [, p] = leb(start);
+  let locals;
+  [locals, p] = leb(p);
+  for (; locals > 0; --locals) p = leb(p)[1] + 1;
+  for (;;) {
+    const at = p;
+    const opcode = bytes[p++];
+    if (opcode === 0x10) {
+      let callee;
+      [callee, p] = leb(p);
+      if (callee !== hook) continue;
+      bytes.fill(0x01, at, p);
+      unreported += 1;
+      if (info) info.quiet = true;
+      break;
+    }
+    if (!IMMEDIATES.has(opcode)) break;
+    for (let k = IMMEDIATES.get(opcode); k > 0; --k) p = leb(p)[1];
+  }
+});
+if (unreported > 0) writeFileSync(served, bytes);
+
+// Where each function's body starts in the served module, in order, for a
+// frame that gives only its offset: the function at index imported + i.
+const code = { imported, starts: bodies.map(([start]) => start) };
+
+writeFileSync(out, JSON.stringify({ layout, functions, constructorStores, code }));

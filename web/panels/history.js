@@ -7,11 +7,12 @@
 // program runs on, or waits, as it would. drawn(step, live, layout), if
 // given, is called after each drawing; reached(end), with the length of the
 // transcript the shown step had written, or null at the last step.
-import { drawStep } from './ring-drawing.js';
+import { drawStep, NARROW } from './ring-drawing.js';
 import { SourceView } from './source-view.js';
+import { StackView } from './stack-view.js';
 
 export class History {
-  constructor({ picture, controls, narration, ran, printed, source, functions, drawn = null, transcript = null, reached = null }) {
+  constructor({ picture, controls, narration, ran, printed, source, stack, functions, drawn = null, transcript = null, reached = null }) {
     this.picture = picture;
     this.drawn = drawn;
     this.transcript = transcript;
@@ -32,6 +33,7 @@ export class History {
     this.functions = functions;
     this.printed = printed;
     this.source = new SourceView(source, functions);
+    this.stack = new StackView(stack, this.source);
     this.steps = [];
     this.lines = [];
     this.shown = -1;
@@ -45,6 +47,10 @@ export class History {
     this.player.addEventListener('click', () => (this.playing ? this.pause() : this.play()));
     this.toLive.addEventListener('click', () => this.now());
     controls.addEventListener('keydown', (event) => this.key(event));
+    // The picture takes the shape of the screen's width, drawn again when it
+    // crosses over.
+    this.narrow = matchMedia(NARROW);
+    this.narrow.addEventListener('change', () => this.render());
     this.render();
   }
 
@@ -134,13 +140,17 @@ export class History {
   }
 
   // The picture, the controls and what the step did, on screen together
-  // where the screen holds them, as on a phone after a tap.
+  // where the screen holds them, as on a phone after a tap; where it does
+  // not, as a large ring's frame may not, the controls and what the step
+  // did, under as much of the picture as fits.
   inView() {
+    // A phone's visual viewport, what is on screen, may be shorter than
+    // its layout viewport.
+    const height = globalThis.visualViewport?.height ?? innerHeight;
     const top = this.picture.getBoundingClientRect().top;
     const bottom = this.narration.getBoundingClientRect().bottom;
-    if (bottom - top > innerHeight) return;
-    if (bottom > innerHeight) {
-      scrollBy({ top: bottom - innerHeight, behavior: 'instant' });
+    if (bottom > height || bottom - top > height) {
+      scrollBy({ top: Math.ceil(bottom - height), behavior: 'instant' });
     } else if (top < 0) {
       scrollBy({ top, behavior: 'instant' });
     }
@@ -187,9 +197,11 @@ export class History {
   }
 
   // Where the output of step index ends in the transcript: after the line
-  // it printed, or the line it read, found after where the step before
-  // ended; a step that wrote and read nothing ends where the one before did.
-  // Only a step before the last is asked, whose output has all come.
+  // it printed, found after where the step before ended, or after the line
+  // it read, if its echo comes right there (a line typed ahead was echoed
+  // earlier, and its text may recur in later output); a step that wrote and
+  // read nothing ends where the one before did. Only a step before the
+  // last is asked, whose output has all come.
   reach(index) {
     const text = this.transcript?.() ?? '';
     for (let i = this.reaches.length; i <= index; ++i) {
@@ -197,7 +209,9 @@ export class History {
       const step = this.steps[i];
       const read = step.kind === 'read' ? step.text?.match(/reads (".*") from standard input/) : null;
       const wrote = step.kind === 'print' ? step.printed : read ? JSON.parse(read[1]) : null;
-      const found = wrote ? text.indexOf(wrote, from) : -1;
+      let echo = from;
+      while (text[echo] === ' ') echo += 1;
+      const found = !wrote ? -1 : read ? (text.startsWith(wrote, echo) ? echo : -1) : text.indexOf(wrote, from);
       let end = found < 0 ? from : found + wrote.length;
       if (found >= 0 && step.kind === 'print' && text[end] === '\n') end += 1;
       this.reaches.push(end);
@@ -224,17 +238,18 @@ export class History {
     this.updateControls();
     const step = this.steps[this.shown];
     if (!step) {
+      this.stack.show(null);
       this.narration.textContent = 'The program has not made a node yet.';
       return;
     }
-    const layout = drawStep(this.picture, step, this.shown, this.sizes.get(step.batch));
+    const layout = drawStep(this.picture, step, this.shown, this.sizes.get(step.batch), this.narrow.matches);
     // Announced only when a person moves; a run's own steps are too many.
     this.narration.setAttribute('aria-live', this.announce ? 'polite' : 'off');
     this.narration.textContent = step.text ?? '';
     this.ran.setAttribute('aria-live', this.announce ? 'polite' : 'off');
     this.ran.replaceChildren(...this.statement(step.at));
     this.printed.textContent = step.line ? `Output line ${step.line.number}: ${step.line.text}` : 'Nothing printed yet.';
-    this.source.show(step.at);
+    this.stack.show(step);
     this.reached?.(this.live ? null : this.reach(this.shown));
     this.drawn?.(step, this.live, layout);
   }

@@ -2,10 +2,12 @@
 // that runs it. The traced copy calls env.* for every load and store (as
 // wasm-opt --instrument-memory made it) and trace.* for every block that
 // operator new hands out and operator delete takes back (trace_heap.cpp).
-// Which bytes are a node the program's stores tell (storing). Each step is
-// sent as it ends, with what every node holds then: as nodes, all of them,
-// or as changes, [place, node] for each node that changed since the step
-// sent before it, or with neither where none changed.
+// Which bytes are a node the program's stores tell (storing). Each call of
+// the project's functions reports its frame base through trace.entered, so
+// that a step's stack can show each frame's variables as memory holds them.
+// Each step is sent as it ends, with what every node holds then: as nodes,
+// all of them, or as changes, [place, node] for each node that changed
+// since the step sent before it, or with neither where none changed.
 //
 // The table (trace-table.mjs) gives the layout of Node and, for each of the
 // project's functions, its source and the line of each instruction; a
@@ -17,6 +19,9 @@
 // line, so for ring-lab they are the ring its last new made (or its
 // first), and a node's place among them is the number the lab gives it.
 
+// The frames a call's start looks at for a caller it knows.
+const NEAR = 4;
+const SITES = (_error, sites) => sites;
 const FRAME = /wasm-function\[(\d+)\]:0x([0-9a-f]+)/;
 const PRINTERS = 'ring/print.cpp';
 
@@ -41,10 +46,13 @@ function firstAtOrAbove(list, address) {
 
 export class Recorder {
   // Steps before the index known are counted but not emitted: a run started
-  // again repeats them, and the page has them already.
-  constructor(table, emit, known = 0) {
+  // again repeats them, and the page has them already. replay, if given, is
+  // the entries of the run before, which this one repeats; remember, whether
+  // to keep this run's for the run after it.
+  constructor(table, emit, known = 0, replay = null, remember = false) {
     this.layout = table.layout;
     this.functions = table.functions;
+    this.code = table.code;
     this.emit = emit;
     this.known = known;
     this.fields = new Map([
@@ -80,10 +88,8 @@ export class Recorder {
     this.low = Infinity;
     // A store's address, from store_ptr, until its value comes to store_val.
     this.stores = new Map();
-    // By the instrumented load's id, the function it lies in; by a store's,
-    // the statement it belongs to where that is its own.
+    // By the instrumented load's id, the function it lies in.
     this.loadSites = new Map();
-    this.statements = new Map();
     // The nodes changed since the step sent last, and the nodes it held.
     this.altered = new Set();
     this.sent = null;
@@ -94,6 +100,17 @@ export class Recorder {
     this.head = null;
     this.walked = false;
     this.compared = [];
+    // The calls of the project's functions that may still run, outermost
+    // first: each with its depth in the wasm stack, its function, its frame
+    // base and the offsets in its frame stored into since it began.
+    this.calls = [];
+    // Each call's base, depth and function, three numbers a call, for a run
+    // started again: it makes the same calls up to where this one stopped,
+    // and so takes them from here rather than from the stack.
+    this.entries = remember ? [] : null;
+    this.replay = replay;
+    this.entriesMade = 0;
+    this.memory = null;
     // The statement may be many frames below the call that reports it.
     Error.stackTraceLimit = 200;
   }
@@ -117,8 +134,9 @@ export class Recorder {
         store_ptr: (id, bytes, offset, address) => {
           if (address + offset >= this.low) {
             this.storing(id, bytes, address, offset);
-          } else if (this.constructorStores.has(id)) {
-            this.storingBelow(id, address);
+          } else {
+            if (this.constructorStores.has(id)) this.storingBelow(id, address);
+            if (this.calls.length > 0 && address + offset >= this.calls.at(-1).base) this.framed(address + offset);
           }
           return address;
         },
@@ -141,13 +159,129 @@ export class Recorder {
           }
         },
         released: (address) => this.released(address),
+        entered: (base) => this.entered(base),
       },
     };
   }
 
-  // The wasm frames of the current stack, innermost first.
-  frames() {
+  // The program's memory, for the values of its variables.
+  attach(memory) {
+    this.memory = memory;
+  }
+
+  // A call of one of the project's functions has begun: frames[0] is the
+  // hook that reports it and frames[1] the call. A call as deep or deeper
+  // has returned. Its depth is that of the nearest of its callers among
+  // the project's functions, plus the frames between them, where that
+  // caller is the only call kept of its function whose base is at or above
+  // this one's; else the whole stack is taken.
+  entered(base) {
+    const at = 3 * this.entriesMade++;
+    let depth;
+    let fn;
+    if (this.replay?.[at] === base) {
+      [depth, fn] = [this.replay[at + 1], this.replay[at + 2]];
+    } else {
+      this.replay = null;
+      [depth, fn] = this.depthOf(base);
+    }
+    this.entries?.push(base, depth, fn);
+    const calls = this.calls;
+    while (calls.length > 0 && calls.at(-1).depth >= depth) calls.pop();
+    calls.push({ depth, fn, base, stored: new Set() });
+  }
+
+  // The depth in the wasm stack of the call just begun, and its function.
+  // The project's functions that have no variables to show report no call.
+  depthOf(base) {
+    const near = this.frames(NEAR);
+    const calls = this.calls;
+    let depth = -1;
+    for (let k = 2; k < near.length && depth < 0; ++k) {
+      const info = this.functions[near[k].fn];
+      if (!info || info.file.startsWith('web/') || info.quiet) continue;
+      let parent = -1;
+      for (let i = calls.length - 1; i >= 0; --i) {
+        if (calls[i].fn !== near[k].fn || calls[i].base < base) continue;
+        if (parent >= 0) {
+          parent = -1;
+          break;
+        }
+        parent = i;
+      }
+      if (parent < 0) break;
+      depth = calls[parent].depth + k - 1;
+    }
+    if (depth < 0) depth = this.frames().length - 1;
+    return [depth, near[1]?.fn ?? -1];
+  }
+
+  // A store into the stack is one into the frame that holds its address:
+  // that of the innermost call whose base is at or below it and whose
+  // caller's base is above it. A call that has returned lies below the
+  // frames that still run, so its frame takes none of their stores.
+  framed(address) {
+    const calls = this.calls;
+    for (let i = calls.length - 1; i >= 0; --i) {
+      if (address < calls[i].base) return;
+      if (i === 0 || address < calls[i - 1].base) {
+        calls[i].stored.add(address - calls[i].base);
+        return;
+      }
+    }
+  }
+
+  // The parameters and locals of the call at depth, each once the call has
+  // stored into it, with the value its frame holds now.
+  variables(fn, depth) {
+    const call = this.calls.findLast((c) => c.depth === depth && c.fn === fn);
+    const declared = this.functions[fn].variables ?? [];
+    if (!call || !this.memory) return [];
+    const view = new DataView(this.memory.buffer);
+    const shown = [];
+    for (const { name, offset, kind, size } of declared) {
+      let stored = false;
+      for (let k = 0; k < size && !stored; ++k) stored = call.stored.has(offset + k);
+      if (!stored) continue;
+      const at = call.base + offset;
+      const value = kind === 'int' ? view.getInt32(at, true) : kind === 'bool' ? view.getUint8(at) !== 0 : view.getUint32(at, true);
+      shown.push({ name, kind, value });
+    }
+    return shown;
+  }
+
+  // The wasm frames of the current stack, innermost first. Where the
+  // engine hands over its frames unformatted (V8), each names its module
+  // offset, and the function is the one whose body holds it: that spares
+  // writing out the stack as text, which a call's start would pay for.
+  frames(most = Infinity) {
     const found = [];
+    const starts = this.code?.starts;
+    if (starts && typeof Error.captureStackTrace === 'function') {
+      const [saved, limit] = [Error.prepareStackTrace, Error.stackTraceLimit];
+      Error.prepareStackTrace = SITES;
+      // Above the wasm frames: this method, entered and the import.
+      if (most < limit) Error.stackTraceLimit = most + 3;
+      const holder = {};
+      Error.captureStackTrace(holder);
+      const sites = holder.stack;
+      [Error.prepareStackTrace, Error.stackTraceLimit] = [saved, limit];
+      if (Array.isArray(sites)) {
+        for (const site of sites) {
+          if (found.length >= most) break;
+          if (!site.getFileName()?.startsWith('wasm://')) continue;
+          const offset = site.getColumnNumber() - 1;
+          let [from, to] = [0, starts.length];
+          while (to - from > 1) {
+            const middle = (from + to) >> 1;
+            if (starts[middle] <= offset) from = middle;
+            else to = middle;
+          }
+          found.push({ fn: this.code.imported + from, offset });
+        }
+        return found;
+      }
+    }
     for (const line of new Error().stack.split('\n')) {
       const m = line.match(FRAME);
       if (m) {
@@ -184,6 +318,32 @@ export class Recorder {
       return { fn, line };
     }
     return null;
+  }
+
+  // The frames of the project's own functions, innermost first, each with
+  // its line: the current one, or for a caller the line of its call.
+  stack(frames) {
+    const found = [];
+    frames.forEach(({ fn, offset }, i) => {
+      const info = this.functions[fn];
+      if (!info || info.file.startsWith('web/')) return;
+      let line = info.first;
+      for (const [at, row] of info.rows) {
+        if (at > offset) break;
+        line = row;
+      }
+      found.push({ fn, name: info.short, line, variables: this.variables(fn, frames.length - i) });
+    });
+    return found;
+  }
+
+  // Sets where the step begun last was made: its statement, its stack, and
+  // the function it is said to be made by, the innermost that is not one
+  // of the library's helpers.
+  locate(frames, at = this.statement(frames)) {
+    const stack = this.stack(frames);
+    const by = stack.find(({ fn }) => !this.functions[fn].helper && !this.functions[fn].constructor) ?? stack[0];
+    Object.assign(this.pending, { at, stack, by: by?.name ?? null });
   }
 
   // The live block that holds a whole node from start on, if any.
@@ -324,7 +484,7 @@ export class Recorder {
   make(start) {
     const made = { address: start, value: 0, next: 0, prev: 0, freed: false, read: this.reads };
     this.begin({ kind: 'made', changed: { address: start } }, made);
-    if (this.emitting) this.pending.at = this.statement(this.frames());
+    if (this.emitting) this.locate(this.frames());
     this.altered.add(made);
     this.nodes.push(made);
     this.live.push(made);
@@ -375,16 +535,6 @@ export class Recorder {
     });
   }
 
-  // A store whose own function is one of the project's is that function's
-  // statement at that place, whoever called it.
-  storeStatement(id) {
-    if (this.statements.has(id)) return this.statements.get(id);
-    const frames = this.frames();
-    const at = this.statement(frames);
-    if (at && at.fn === frames[0]?.fn) this.statements.set(id, at);
-    return at;
-  }
-
   write(id, node, field, word) {
     const value = field === 'value' ? word | 0 : word >>> 0;
     const inConstructor = this.constructorStores.has(id);
@@ -395,7 +545,7 @@ export class Recorder {
       return;
     }
     this.begin({ kind: 'store', changed: { address: node.address, field } }, node);
-    if (this.emitting) this.pending.at = this.storeStatement(id);
+    if (this.emitting) this.locate(this.frames());
     this.altered.add(node);
     node[field] = value;
     this.pending.text =
@@ -423,7 +573,7 @@ export class Recorder {
       changed: { address: node.address },
       text: `${this.name(node)} released: its memory is the allocator's again`,
     }, node);
-    if (this.emitting) this.pending.at = this.statement(this.frames());
+    if (this.emitting) this.locate(this.frames());
     this.altered.add(node);
     node.freed = true;
     this.live = this.live.filter((n) => n !== node);
@@ -434,14 +584,17 @@ export class Recorder {
   // the step before.
   printed(bytes) {
     const text = new TextDecoder().decode(bytes);
-    let at;
+    let frames;
     for (const line of text.split('\n')) {
       if (line === '') continue;
       const read = this.compared;
-      this.begin({ kind: 'print', printed: line, text: `prints "${line.trimEnd()}"` });
+      this.begin({ kind: 'print', printed: line });
       if (this.emitting) {
-        at ??= this.statement(this.frames());
-        Object.assign(this.pending, { at, compared: read.filter(({ fn }) => fn === at?.fn).map(({ to }) => to) });
+        frames ??= this.frames();
+        this.locate(frames);
+        const { at, by } = this.pending;
+        this.pending.text = `${by ? `${by} ` : ''}prints "${line.trimEnd()}"`;
+        this.pending.compared = read.filter(({ fn }) => fn === at?.fn).map(({ to }) => to);
       }
       this.walked = false;
     }
@@ -449,8 +602,9 @@ export class Recorder {
 
   read(bytes) {
     const text = new TextDecoder().decode(bytes);
-    this.begin({ kind: 'read', text: `reads ${JSON.stringify(text)} from standard input` });
-    if (this.emitting) this.pending.at = this.statement(this.frames());
+    this.begin({ kind: 'read' });
+    if (this.emitting) this.locate(this.frames());
+    this.pending.text = `${this.pending.by ? `${this.pending.by} ` : ''}reads ${JSON.stringify(text)} from standard input`;
     this.reads += 1;
   }
 }

@@ -10,6 +10,22 @@ __attribute__((import_module("trace"), import_name("allocated"))) void
 traceAllocated(void *block, std::size_t size);
 __attribute__((import_module("trace"), import_name("released"))) void
 traceReleased(void *block);
+__attribute__((import_module("trace"), import_name("entered"))) void
+traceEntered(void *frame);
+
+// Called by every function of the traced sources (-finstrument-function-
+// entry-bare) once its prologue has set the stack pointer: the pointer is
+// then that function's frame base. Built optimised, this hook has no frame
+// of its own to move the pointer.
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wreserved-identifier"
+void __cyg_profile_func_enter_bare();
+__attribute__((no_instrument_function)) void __cyg_profile_func_enter_bare() {
+  void *frame;
+  __asm__ volatile("global.get __stack_pointer\n\tlocal.set %0" : "=r"(frame));
+  traceEntered(frame);
+}
+#pragma clang diagnostic pop
 }
 
 namespace {

@@ -3,18 +3,87 @@
 // A node that no other node links to is drawn off the ring, outside its
 // place; a released node is drawn there too, marked, with no links, since
 // its memory is no longer its own.
-import { hex } from './trace.js';
+import { hex } from '../common/trace.js';
 
 const SVG = 'http://www.w3.org/2000/svg';
-const RADIUS = 30;
 
-// The ring's radius, the radius off it, and half the picture's side, for
-// slots places: a larger ring keeps its neighbours SPACING apart.
-const SPACING = 84;
-const LEAST = 0.6;
-export function geometry(slots) {
-  const ring = Math.max(140, (slots * SPACING) / (2 * Math.PI));
-  return { ring, off: ring + 74, half: ring + 115 };
+// Where the picture is drawn for a narrow screen: style.css sets its texts'
+// sizes for the same query.
+export const NARROW = '(max-width: 40rem)';
+
+// Two shapes of the ring. Wide, a circle, up to ten nodes at the size of
+// the page; a larger ring keeps its neighbours spacing apart and is drawn
+// no smaller than least of its units to a pixel. Narrow, an upright track
+// as wide as a phone's screen, its units about a pixel each, so that every
+// text reads at 12 px or more; a larger ring makes its sides longer.
+// label is a pointer's label: its line's height and a character's width;
+// rows, where a node's status, value and address sit.
+const WIDE = { radius: 30, spacing: 84, off: 74, margin: 115, least: 0.6, label: { line: 14, char: 7.3 }, rows: [-12, 6, 19] };
+const TALL = { radius: 34, spacing: 92, off: 60, margin: 102, width: 360, label: { line: 16, char: 7.8 }, rows: [-11, 5, 20] };
+
+// The shape of the step being drawn, whose nodes' radius every helper
+// below draws to.
+let shape = WIDE;
+let RADIUS = WIDE.radius;
+
+// Half the picture's width and height, the radius of its nodes, and for
+// each of slots places on the ring the point, the point off the ring, and
+// the angle outward there.
+export function geometry(slots, narrow = false) {
+  return narrow ? track(slots) : circle(slots);
+}
+
+function circle(slots) {
+  const { spacing, off, margin } = WIDE;
+  const ring = Math.max(140, (slots * spacing) / (2 * Math.PI));
+  const place = (i) => {
+    const angle = -Math.PI / 2 + (2 * Math.PI * i) / slots;
+    const at = (r) => ({ x: Math.cos(angle) * r, y: Math.sin(angle) * r });
+    return { on: at(ring), off: at(ring + off), angle };
+  };
+  return { halfX: ring + margin, halfY: ring + margin, ring, place };
+}
+
+// A track as wide as TALL.width leaves room for: two half circles joined
+// by straight sides, long enough that slots places, equally far apart
+// along it, are spacing apart or more.
+function track(slots) {
+  const { spacing, off, margin, width } = TALL;
+  const a = width / 2 - margin;
+  const side = Math.max(0, (slots * spacing - 2 * Math.PI * a) / 2);
+  const at = alongTrack(a, side);
+  const place = (i) => {
+    const { on, normal } = at((i / slots) * (2 * Math.PI * a + 2 * side));
+    return {
+      on,
+      off: { x: on.x + normal.x * off, y: on.y + normal.y * off },
+      angle: Math.atan2(normal.y, normal.x),
+    };
+  };
+  return { halfX: width / 2, halfY: side / 2 + a + margin, ring: a, place };
+}
+
+// The point of the track at a distance along it from its top, clockwise,
+// and the outward normal there.
+function alongTrack(a, side) {
+  const arc = (centre, angle) => ({
+    on: { x: centre.x + a * Math.cos(angle), y: centre.y + a * Math.sin(angle) },
+    normal: { x: Math.cos(angle), y: Math.sin(angle) },
+  });
+  const top = { x: 0, y: -side / 2 };
+  const bottom = { x: 0, y: side / 2 };
+  const quarter = (Math.PI * a) / 2;
+  return (distance) => {
+    let d = distance;
+    if (d < quarter) return arc(top, -Math.PI / 2 + d / a);
+    d -= quarter;
+    if (d < side) return { on: { x: a, y: top.y + d }, normal: { x: 1, y: 0 } };
+    d -= side;
+    if (d < 2 * quarter) return arc(bottom, d / a);
+    d -= 2 * quarter;
+    if (d < side) return { on: { x: -a, y: bottom.y - d }, normal: { x: -1, y: 0 } };
+    return arc(top, Math.PI + (d - side) / a);
+  };
 }
 
 function element(name, attributes = {}, parent = null) {
@@ -43,7 +112,8 @@ function linkedTo(nodes) {
 }
 
 // The values from head in next order, as far as they go before a node is
-// met again, a link is null or leaves the live nodes.
+// met again, a link is null or leaves the live nodes; then the nodes off
+// it, those released, and where each pointer of the stack points.
 export function describe(step) {
   const byAddress = new Map(step.nodes.filter((n) => !n.freed).map((n) => [n.address, n]));
   const freed = step.nodes.filter((n) => n.freed).map((n) => n.value);
@@ -78,6 +148,15 @@ export function describe(step) {
   }
   if (freed.length) parts.push(`Released: ${freed.join(', ')}.`);
   parts.push(...unlike(step.nodes, byAddress));
+  const pointing = [];
+  for (const frame of step.stack ?? []) {
+    for (const { kind, name, value } of frame.variables ?? []) {
+      const node = byAddress.get(value) ?? step.nodes.findLast((n) => n.address === value);
+      if (kind !== 'node' || (value !== 0 && !node)) continue;
+      pointing.push(`${frame.name}.${name} ${value === 0 ? 'null' : `at ${node.freed ? 'released ' : ''}${node.value}`}`);
+    }
+  }
+  if (pointing.length) parts.push(`Pointers: ${pointing.join(', ')}.`);
   return parts.join(' ');
 }
 
@@ -160,6 +239,20 @@ function quadratic(from, control, to, t) {
   };
 }
 
+// Points along each link drawn, for placing the pointers' labels clear of
+// them: computed from the curves themselves, as reading them back from the
+// drawing would lay the page out.
+const SAMPLES = 48;
+function sampleCurve(samples, at) {
+  for (let k = 0; k <= SAMPLES; ++k) samples.push(at(k / SAMPLES));
+}
+
+function cubic(from, one, two, to, t) {
+  const u = 1 - t;
+  const [a, b, c, d] = [u * u * u, 3 * u * u * t, 3 * u * t * t, t * t * t];
+  return { x: a * from.x + b * one.x + c * two.x + d * to.x, y: a * from.y + b * one.y + c * two.y + d * to.y };
+}
+
 function clear(from, control, to, others) {
   for (let t = 0.05; t < 1; t += 0.05) {
     const p = quadratic(from, control, to, t);
@@ -170,7 +263,7 @@ function clear(from, control, to, others) {
 
 // The path of a link: the first bend that passes clear of the other nodes
 // and of every curve already drawn between the same two nodes.
-function curve(from, to, kind, { around, ring, others, used }) {
+function curve(from, to, kind, { around, ring, others, used, samples }) {
   const candidates = around ? [aroundBend(from, to, kind, ring), ...BENDS[kind]] : BENDS[kind];
   const controls = candidates.map((bend) => controlPoint(from, to, bend));
   const apart = (c) => used.every((u) => Math.hypot(c.x - u.x, c.y - u.y) > 16);
@@ -179,11 +272,12 @@ function curve(from, to, kind, { around, ring, others, used }) {
   used.push(control);
   const start = along(from, control, RADIUS);
   const end = along(to, control, RADIUS + 2);
+  sampleCurve(samples, (t) => quadratic(start, control, end, t));
   return `M ${point(start)} Q ${point(control)} ${point(end)}`;
 }
 
 // A node's link to itself: a loop outward, next on one side, prev on the other.
-function loop(at, outward, kind) {
+function loop(at, outward, kind, samples) {
   const turn = kind === 'next' ? 1 : -1;
   const angle = Math.atan2(outward.y, outward.x) + turn * 0.75;
   const spread = 0.45;
@@ -191,12 +285,13 @@ function loop(at, outward, kind) {
   const start = on(angle - spread, RADIUS);
   const end = on(angle + spread, RADIUS + 2);
   const far = RADIUS * 2.6;
+  sampleCurve(samples, (t) => cubic(start, on(angle - spread, far), on(angle + spread, far), end, t));
   return `M ${point(start)} C ${point(on(angle - spread, far))} ${point(on(angle + spread, far))} ${point(end)}`;
 }
 
 // A link to null, or to memory that holds no node: a short stub along the
 // ring, next clockwise and prev the other way, ending in what it holds.
-function stub(group, at, angle, kind, label) {
+function stub(group, at, angle, kind, label, samples) {
   const turn = kind === 'next' ? 1 : -1;
   const tangent = { x: -Math.sin(angle) * turn, y: Math.cos(angle) * turn };
   const lift = kind === 'next' ? -0.35 : 0.35;
@@ -206,6 +301,7 @@ function stub(group, at, angle, kind, label) {
   };
   const start = { x: at.x + direction.x * RADIUS, y: at.y + direction.y * RADIUS };
   const end = { x: at.x + direction.x * (RADIUS + 24), y: at.y + direction.y * (RADIUS + 24) };
+  sampleCurve(samples, (t) => ({ x: start.x + (end.x - start.x) * t, y: start.y + (end.y - start.y) * t }));
   element('path', { d: `M ${point(start)} L ${point(end)}`, 'marker-end': `url(#head-${kind})` }, group);
   const anchor = direction.x >= 0 ? 'start' : 'end';
   text(group, label, {
@@ -237,38 +333,131 @@ function defs(svg) {
     // next's head is filled, prev's open.
     element('path', { d: kind === 'next' ? 'M 0 0 L 10 5 L 0 10 z' : 'M 1 1 L 9 5 L 1 9' }, marker);
   }
+  const marker = element('marker', { id: 'head-variable', class: 'variable', viewBox: '0 0 10 10', refX: 9, refY: 5,
+    markerUnits: 'userSpaceOnUse', markerWidth: 10, markerHeight: 10, orient: 'auto' }, made);
+  element('path', { d: 'M 0 0 L 10 5 L 0 10 L 3 5 z' }, marker);
 }
 
-// Draws step (as trace.js records it) into svg; total is the number of
-// nodes its batch comes to over the whole run, so that every node keeps its
-// place. A ring larger than ten nodes' is drawn no smaller than LEAST of
-// its units to a pixel: svg's parent, its box, is given that least width,
-// and the box's own parent scrolls.
-// Returns half the picture's side and where each node is drawn.
-export function drawStep(svg, step, index, total) {
+// The variables of the step's frames that point at a node or hold null,
+// innermost frame first. Those that point at one node are a block of
+// labels beside it, with an arrow each to it, where no link, node or other
+// block is; those that hold null, such a block beside the ring's middle,
+// each with an arrow to "null". A pointer to memory that holds no node is
+// not drawn.
+function pointers(svg, step, places, byAddress, { halfX, halfY }, samples) {
+  const { line: LABEL_LINE, char: LABEL_CHAR } = shape.label;
+  const blocks = new Map();
+  for (const frame of step.stack ?? []) {
+    for (const variable of frame.variables ?? []) {
+      if (variable.kind !== 'node') continue;
+      const target = variable.value === 0 ? null : byAddress.get(variable.value);
+      if (variable.value !== 0 && !target) continue;
+      if (!blocks.has(target)) blocks.set(target, []);
+      blocks.get(target).push({ frame: frame.name, variable, label: `${frame.name}.${variable.name}` });
+    }
+  }
+  if (blocks.size === 0) return;
+  const centres = [...places.values()];
+  const taken = [];
+  const hits = (box) => {
+    const inside = (p, margin) => p.x > box.left - margin && p.x < box.right + margin && p.y > box.top - margin && p.y < box.bottom + margin;
+    let count = samples.filter((p) => inside(p, 1)).length;
+    count += 50 * centres.filter((p) => inside(p, RADIUS + 2)).length;
+    count += 50 * taken.filter((t) => t.left < box.right && box.left < t.right && t.top < box.bottom && box.top < t.bottom).length;
+    if (box.left < -halfX || box.right > halfX || box.top < -halfY || box.bottom > halfY) count += 100;
+    return count;
+  };
+  const group = element('g', { class: 'pointers' }, svg);
+  for (const [target, labels] of blocks) {
+    const width = Math.max(...labels.map(({ label }) => label.length * LABEL_CHAR)) + (target ? 4 : 52);
+    const height = labels.length * LABEL_LINE + 4;
+    const at = target ? places.get(target) : { x: 0, y: 0 };
+    const gap = target ? RADIUS + 10 : 0;
+    let best = null;
+    for (let turn = 0; turn < 24 && best?.count !== 0; ++turn) {
+      // Outward from the middle first, then round either way.
+      const base = Math.atan2(at.y, at.x) || -Math.PI / 2;
+      const angle = base + (turn % 2 ? 1 : -1) * Math.ceil(turn / 2) * (Math.PI / 12);
+      for (const extra of [0, 12, 24, 40, 60, 90, 120, 160]) {
+        const [ux, uy] = [Math.cos(angle), Math.sin(angle)];
+        const reach = gap + extra + Math.abs(ux) * (width / 2) + Math.abs(uy) * (height / 2);
+        const centre = { x: at.x + ux * reach, y: at.y + uy * reach };
+        const box = { left: centre.x - width / 2, right: centre.x + width / 2, top: centre.y - height / 2, bottom: centre.y + height / 2 };
+        const count = hits(box);
+        if (!best || count < best.count) best = { centre, box, count };
+        if (count === 0) break;
+      }
+    }
+    taken.push(best.box);
+    labels.forEach(({ frame, variable, label }, i) => {
+      const y = best.box.top + 2 + LABEL_LINE * (i + 0.5);
+      const x = best.centre.x - (target ? 0 : 24);
+      const made = element(
+        'g',
+        {
+          class: `variable${target?.freed ? ' dangling' : ''}`,
+          'data-variable': variable.name,
+          'data-frame': frame,
+          'data-to': hex(variable.value),
+        },
+        group,
+      );
+      text(made, label, { x: x.toFixed(1), y: (y + 4).toFixed(1), class: 'label' });
+      const half = (label.length * LABEL_CHAR) / 2 + 2;
+      if (!target) {
+        const from = { x: x + half, y };
+        element('path', { d: `M ${point(from)} L ${point({ x: from.x + 18, y })}`, 'marker-end': 'url(#head-variable)' }, made);
+        text(made, 'null', { x: (from.x + 22).toFixed(1), y: (y + 4).toFixed(1), style: 'text-anchor: start', class: 'null' });
+        return;
+      }
+      // From the label's end nearer the node, or else from the block's edge
+      // above or below it, where no other label of the block lies across it.
+      const edge = at.y > y ? best.box.bottom : best.box.top;
+      const from = Math.abs(at.x - x) > half ? { x: x + Math.sign(at.x - x) * half, y } : { x, y: edge };
+      element('path', { d: `M ${point(from)} L ${point(along(at, from, RADIUS + 3))}`, 'marker-end': 'url(#head-variable)' }, made);
+    });
+  }
+}
+
+// Gives the box the picture's proportions and, for a circle grown past ten
+// nodes', its least width; grown past what holds it, the picture shows its
+// top middle first, where the first node is.
+function fit(box, { halfX, halfY }, narrow) {
+  const side = `${2 * halfX} / ${2 * halfY}`;
+  if (!box || box.dataset.side === side) return;
+  box.dataset.side = side;
+  box.style.aspectRatio = side;
+  box.style.minWidth = !narrow && halfX > geometry(10).halfX ? `${2 * halfX * WIDE.least}px` : '';
+  const frame = box.parentElement;
+  frame.scrollLeft = (frame.scrollWidth - frame.clientWidth) / 2;
+}
+
+// Draws step (as trace.js records it) into svg, in the narrow shape if
+// narrow; total is the number of nodes its batch comes to over the whole
+// run, so that every node keeps its place. svg's parent, its box, is given
+// the picture's proportions; a circle larger than ten nodes' is drawn no
+// smaller than WIDE.least of its units to a pixel, the box given that least
+// width, and the box's own parent scrolls.
+// Returns half the picture's width and height and where each node is drawn.
+export function drawStep(svg, step, index, total, narrow = false) {
   svg.replaceChildren();
   defs(svg);
   svg.dataset.step = String(index);
+  shape = narrow ? TALL : WIDE;
+  RADIUS = shape.radius;
   const slots = Math.max(total, step.nodes.length, 1);
-  const { ring, off, half } = geometry(slots);
-  svg.setAttribute('viewBox', `${-half} ${-half} ${2 * half} ${2 * half}`);
-  const box = svg.parentElement;
-  if (box && box.dataset.side !== String(2 * half)) {
-    box.dataset.side = String(2 * half);
-    box.style.minWidth = half > geometry(10).half ? `${2 * half * LEAST}px` : '';
-    // Grown past what holds it, the picture shows its top middle first,
-    // where the first node is.
-    const frame = box.parentElement;
-    frame.scrollLeft = (frame.scrollWidth - frame.clientWidth) / 2;
-  }
+  const layout = geometry(slots, narrow);
+  const { halfX, halfY } = layout;
+  svg.setAttribute('viewBox', `${-halfX} ${-halfY} ${2 * halfX} ${2 * halfY}`);
+  fit(svg.parentElement, layout, narrow);
   const onRing = linkedTo(step.nodes);
   const places = new Map();
   const angles = new Map();
   step.nodes.forEach((node, i) => {
-    const angle = -Math.PI / 2 + (2 * Math.PI * i) / slots;
-    const radius = slots === 1 && onRing(node) && !node.freed ? 0 : node.freed || !onRing(node) ? off : ring;
-    places.set(node, { x: Math.cos(angle) * radius, y: Math.sin(angle) * radius });
-    angles.set(node, angle);
+    const place = layout.place(i);
+    const alone = slots === 1 && onRing(node) && !node.freed;
+    places.set(node, alone ? { x: 0, y: 0 } : node.freed || !onRing(node) ? place.off : place.on);
+    angles.set(node, place.angle);
   });
   // Live nodes by address, and the last released one at an address that
   // no live node holds, for a link that dangles.
@@ -282,6 +471,7 @@ export function drawStep(svg, step, index, total) {
   const compared = new Set(step.kind === 'print' ? step.compared : []);
 
   const links = element('g', { class: 'links' }, svg);
+  const samples = [];
   const curves = new Map();
   for (const node of step.nodes) {
     if (node.freed) continue;
@@ -302,7 +492,7 @@ export function drawStep(svg, step, index, total) {
       );
       if (target === node) {
         const outward = slots === 1 ? { x: 0, y: -1 } : from;
-        element('path', { d: loop(from, outward, kind), 'marker-end': `url(#head-${kind})` }, group);
+        element('path', { d: loop(from, outward, kind, samples), 'marker-end': `url(#head-${kind})` }, group);
       } else if (target) {
         const gap = Math.abs(step.nodes.indexOf(target) - step.nodes.indexOf(node));
         const around = onRing(node) && onRing(target) && Math.min(gap, slots - gap) > 1;
@@ -310,10 +500,10 @@ export function drawStep(svg, step, index, total) {
         const pair = [node.address, target.address].sort().join(' ');
         if (!curves.has(pair)) curves.set(pair, []);
         const others = [...places].filter(([n]) => n !== node && n !== target).map(([, p]) => p);
-        const d = curve(from, end, kind, { around, ring, others, used: curves.get(pair) });
+        const d = curve(from, end, kind, { around, ring: layout.ring, others, used: curves.get(pair), samples });
         element('path', { d, 'marker-end': `url(#head-${kind})` }, group);
       } else {
-        stub(group, from, angles.get(node), kind, to === 0 ? 'null' : hex(to));
+        stub(group, from, angles.get(node), kind, to === 0 ? 'null' : hex(to), samples);
       }
     }
   }
@@ -321,6 +511,8 @@ export function drawStep(svg, step, index, total) {
   // The link just written is drawn over the others.
   const written = links.querySelector('.changed');
   if (written) links.append(written);
+
+  pointers(svg, step, places, byAddress, layout, samples);
 
   const nodes = element('g', { class: 'nodes' }, svg);
   for (const node of step.nodes) {
@@ -356,10 +548,11 @@ export function drawStep(svg, step, index, total) {
     );
     if (node.freed) group.dataset.freed = '';
     element('circle', { r: RADIUS }, group);
-    if (status) text(group, status, { y: -12, class: 'status' });
-    text(group, String(node.value), { y: 6, class: 'value' });
-    text(group, hex(node.address), { y: 19, class: 'address' });
+    const [statusRow, valueRow, addressRow] = shape.rows;
+    if (status) text(group, status, { y: statusRow, class: 'status' });
+    text(group, String(node.value), { y: valueRow, class: 'value' });
+    text(group, hex(node.address), { y: addressRow, class: 'address' });
   }
   svg.setAttribute('aria-label', `Step ${index + 1}: ${describe(step)}`);
-  return { half, places };
+  return { halfX, halfY, places };
 }

@@ -9,10 +9,10 @@
 // when the program waits for a line; end, that input then ends; and step,
 // the step to show once they are read. #permalink is the query of the
 // state shown.
-import { History } from './history.js';
-import { LabControls } from './lab.js';
-import { RerunStdin, SharedStdin } from './stdin.js';
-import { Terminal } from './terminal.js';
+import { History } from '../panels/history.js';
+import { LabControls } from '../panels/lab.js';
+import { RerunStdin, SharedStdin } from '../common/stdin.js';
+import { Terminal } from '../panels/terminal.js';
 
 const PROGRAMS = ['ring-demo', 'ring-removal-demo', 'ring-lab'];
 // What each program does, and what to do with it, as the page first says.
@@ -208,18 +208,22 @@ function heard({ data }) {
   }
 }
 
+// The worker is started while the program loads, so that its modules load
+// meanwhile.
+function startWorker() {
+  worker = new Worker(new URL('worker.js', import.meta.url), { type: 'module' });
+  worker.onmessage = heard;
+  worker.onerror = (event) => {
+    event.preventDefault();
+    fail(`${program} could not be started: its worker failed to load${event.message ? ` (${event.message})` : ''}. ${RETRY} worker.js and the modules it imports.`);
+  };
+}
+
 // A run that stopped for input has returned in its worker, which takes the
 // next.
 function run(input) {
   runBytes = 0;
-  if (worker === null) {
-    worker = new Worker(new URL('worker.js', import.meta.url), { type: 'module' });
-    worker.onmessage = heard;
-    worker.onerror = (event) => {
-      event.preventDefault();
-      fail(`${program} could not be started: its worker failed to load${event.message ? ` (${event.message})` : ''}. ${RETRY} worker.js and the modules it imports.`);
-    };
-  }
+  if (worker === null) startWorker();
   worker.postMessage({ name: program, module, table, known: history.steps.length, ...input });
 }
 
@@ -251,6 +255,7 @@ async function fetchProgram() {
     ran: byId('ran'),
     printed: byId('printed'),
     source: byId('source'),
+    stack: byId('stack'),
     functions: table.functions,
     transcript: () => terminal.text,
     reached: (end) => terminal.dimAfter(end),
@@ -297,6 +302,7 @@ async function open() {
   answerButton.addEventListener('click', () => terminal.type('y\n'));
   byId('line').focus();
   update();
+  startWorker();
   let bytes;
   try {
     bytes = await fetchProgram();
@@ -314,6 +320,7 @@ async function open() {
     fail(`${program} could not be started: ${error.message} (in ${program}.wasm). ${RETRY} ${program}.wasm.`);
     return;
   }
+  if (phase === 'failed') return;
   phase = 'running';
   stdin.start();
   update();
