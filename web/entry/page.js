@@ -188,7 +188,9 @@ function output(bytes) {
 }
 
 function heard({ data }) {
-  if (data.type === 'stdout' || data.type === 'stderr') {
+  if (data.type === 'batch') {
+    for (const message of data.messages) heard({ data: message });
+  } else if (data.type === 'stdout' || data.type === 'stderr') {
     output(data.bytes);
   } else if (data.type === 'exit') {
     phase = 'ended';

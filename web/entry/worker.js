@@ -11,6 +11,27 @@ import { Recorder } from '../common/trace.js';
 
 class NeedsInput extends Error {}
 
+// What a run writes and the steps it makes go to the page together, when
+// it reads, stops or has gathered OUTBOX_LIMIT of them: one message, and
+// so one drawing, in place of one for each.
+const OUTBOX_LIMIT = 256;
+const outbox = [];
+
+function send() {
+  if (outbox.length > 0) postMessage({ type: 'batch', messages: outbox.splice(0) });
+}
+
+function gather(message) {
+  outbox.push(message);
+  if (outbox.length === OUTBOX_LIMIT) send();
+}
+
+// Anything else goes at once, after what was gathered before it.
+function tell(message) {
+  send();
+  postMessage(message);
+}
+
 class Terminal extends Fd {
   fd_fdstat_get() {
     return { ret: 0, fdstat: new wasi.Fdstat(wasi.FILETYPE_CHARACTER_DEVICE, 0) };
@@ -88,14 +109,14 @@ class SharedInput extends Terminal {
         const length = lineLength(ready, size);
         const data = ready.subarray(0, length);
         Atomics.store(this.counts, TAKEN, taken + length);
-        postMessage({ type: 'took', taken: taken + length });
+        tell({ type: 'took', taken: taken + length });
         return { ret: 0, data };
       }
       if (Atomics.load(this.counts, ENDED) === 1) {
         return { ret: 0, data: new Uint8Array(0) };
       }
       if (!told) {
-        postMessage({ type: 'waiting', taken });
+        tell({ type: 'waiting', taken });
         told = true;
       }
       Atomics.wait(this.counts, CHANGES, changes);
@@ -104,14 +125,14 @@ class SharedInput extends Terminal {
 }
 
 function output(stream) {
-  return new ConsoleStdout((bytes) => postMessage({ type: stream, bytes }));
+  return new ConsoleStdout((bytes) => gather({ type: stream, bytes }));
 }
 
 // A traced program's steps go to the page as each ends; each line it writes
 // and each read it makes is a step of its own.
 function traced(table, known, replay, input, stdout) {
   const remember = input instanceof TypedLines;
-  const recorder = new Recorder(table, (index, step) => postMessage({ type: 'trace', index, step }), known, replay, remember);
+  const recorder = new Recorder(table, (index, step) => gather({ type: 'trace', index, step }), known, replay, remember);
   const read = input.fd_read.bind(input);
   input.fd_read = (size) => {
     // The steps so far are shown while the read waits.
@@ -147,20 +168,20 @@ function run({ name, module, shared, typed, ended, table, known }) {
       ...recorder?.imports(),
     });
   } catch (error) {
-    postMessage({ type: 'error', started: false, message: String(error) });
+    tell({ type: 'error', started: false, message: String(error) });
     return;
   }
   recorder?.attach(instance.exports.memory);
   try {
     const status = shim.start(instance);
     recorder?.flush();
-    postMessage({ type: 'exit', status });
+    tell({ type: 'exit', status });
   } catch (error) {
     recorder?.flush();
     if (error instanceof NeedsInput) {
-      postMessage({ type: 'needs-input' });
+      tell({ type: 'needs-input' });
     } else {
-      postMessage({ type: 'error', started: true, message: String(error) });
+      tell({ type: 'error', started: true, message: String(error) });
     }
   }
 }
