@@ -427,7 +427,11 @@ function fit(box, { halfX, halfY }, narrow) {
   if (!box || box.dataset.side === side) return;
   box.dataset.side = side;
   box.style.aspectRatio = side;
-  box.style.minWidth = !narrow && halfX > geometry(10).halfX ? `${2 * halfX * WIDE.least}px` : '';
+  const wide = !narrow && halfX > geometry(10).halfX;
+  box.style.minWidth = wide ? `${2 * halfX * WIDE.least}px` : '';
+  // A box no wider than its frame leaves nothing to scroll: its sizes are
+  // not read, which would lay the page out.
+  if (!wide) return;
   const frame = box.parentElement;
   frame.scrollLeft = (frame.scrollWidth - frame.clientWidth) / 2;
 }

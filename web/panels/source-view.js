@@ -5,6 +5,7 @@ export class SourceView {
     this.container = container;
     this.functions = functions;
     this.shown = null;
+    this.revealing = null;
     this.heading = container.querySelector('h2');
     this.code = container.querySelector('pre');
   }
@@ -29,21 +30,27 @@ export class SourceView {
         }),
       );
     }
-    let marked = null;
     for (const row of this.code.children) {
       if (Number(row.dataset.line) === at.line) {
         row.setAttribute('aria-current', 'step');
-        marked = row;
       } else {
         row.removeAttribute('aria-current');
       }
     }
-    // Only the listing scrolls, never the page.
-    if (marked) {
+    this.reveal();
+  }
+
+  // Scrolls the listing, never the page, to the marked line, in the next
+  // frame: read now, its rows' places would cost a layout of their own.
+  reveal() {
+    this.revealing ??= requestAnimationFrame(() => {
+      this.revealing = null;
+      const marked = this.code.querySelector('[aria-current]');
+      if (!marked) return;
       const top = marked.offsetTop - this.code.offsetTop;
       if (top < this.code.scrollTop || top + marked.offsetHeight > this.code.scrollTop + this.code.clientHeight) {
         this.code.scrollTop = Math.max(0, top - this.code.clientHeight / 3);
       }
-    }
+    });
   }
 }
