@@ -66,6 +66,16 @@ function undimmedOf(page) {
   });
 }
 
+// Fails unless each selector's box lies within the first height pixels of
+// the screen, give or take slack for a scroll by fractions of a pixel.
+async function assertOnScreen(page, selectors, height, what, slack = 0) {
+  for (const selector of selectors) {
+    const box = await page.locator(selector).boundingBox();
+    assert.ok(box.y >= -slack && box.y + box.height <= height + slack,
+      `${what}: ${selector} from ${box.y} to ${box.y + box.height} of ${height}`);
+  }
+}
+
 async function press(page, keys) {
   for (const key of keys) {
     if (key === 'Enter' || key.startsWith('Control+')) {
@@ -275,10 +285,7 @@ for (const isolation of [true, false]) {
       for (const program of PROGRAMS) {
         const { page, problems, close } = await open(server, program.query, { context: { viewport: { width: 1280, height: 800 } } });
         await waitAtPrompt(page, program.prompt, 1);
-        for (const selector of ['#about', '#line', '#ring']) {
-          const box = await page.locator(selector).boundingBox();
-          assert.ok(box.y >= 0 && box.y + box.height <= 800, `${program.name}: ${selector} ends at ${box.y + box.height}`);
-        }
+        await assertOnScreen(page, ['#about', '#line', '#ring'], 800, program.name);
         assert.deepEqual(problems, []);
         await close();
       }
@@ -290,10 +297,7 @@ for (const isolation of [true, false]) {
         await waitAtPrompt(page, program.prompt, 1);
         const height = await page.evaluate(() => innerHeight);
         assert.match(await page.locator('#about').textContent(), new RegExp(`^${program.name} `));
-        for (const selector of ['#about', '#line']) {
-          const box = await page.locator(selector).boundingBox();
-          assert.ok(box.y >= 0 && box.y + box.height <= height, `${program.name}: ${selector} ends at ${box.y + box.height} of ${height}`);
-        }
+        await assertOnScreen(page, ['#about', '#line'], height, program.name);
         // Drawn for its texts to read, the picture is taller than what is
         // left of the first screen; it starts in it.
         const picture = await page.locator('#ring').boundingBox();
@@ -378,8 +382,7 @@ for (const isolation of [true, false]) {
         const { page, problems, close } = await open(server, program.query, { context: TALL_PHONE });
         await waitAtPrompt(page, program.prompt, 1);
         const height = await page.evaluate(() => innerHeight);
-        const about = await page.locator('#about').boundingBox();
-        assert.ok(about.y >= 0 && about.y + about.height <= height, `${program.name}: #about ends at ${about.y + about.height}`);
+        await assertOnScreen(page, ['#about'], height, program.name);
         // More output than the terminal shows at once: the removal demo's
         // to its end, a page's worth below the terminal; the lab's list of
         // commands after a node linked to itself and a link to null.
@@ -396,11 +399,7 @@ for (const isolation of [true, false]) {
         let drawnKinds;
         for (const go of ['back', 'back', 'forward', 'forward']) {
           await page.locator(`[data-go="${go}"]`).tap();
-          for (const selector of ['#ring', '#history', '#narration']) {
-            const box = await page.locator(selector).boundingBox();
-            // Scrolled by fractions of a pixel.
-            assert.ok(box.y >= -1 && box.y + box.height <= height + 1, `${program.name}, ${go}: ${selector} from ${box.y} to ${box.y + box.height} of ${height}`);
-          }
+          await assertOnScreen(page, ['#ring', '#history', '#narration'], height, `${program.name}, ${go}`, 1);
           // What each text of the picture is drawn at: its size in the
           // picture's units times the CSS pixels the picture gives a unit.
           const texts = await page.evaluate(() => {
@@ -699,10 +698,7 @@ describe('served cross-origin isolated, one mode is enough', () => {
     // fits of the picture.
     await page.locator('[data-go="back"]').evaluate((back) => back.scrollIntoView({ block: 'end' }));
     await page.locator('[data-go="back"]').tap();
-    for (const selector of ['#history', '#narration']) {
-      const box = await page.locator(selector).boundingBox();
-      assert.ok(box.y >= -1 && box.y + box.height <= 664 + 1, `${selector} from ${box.y} to ${box.y + box.height}`);
-    }
+    await assertOnScreen(page, ['#history', '#narration'], 664, 'ring-lab', 1);
     assert.match(await transcript(page), /^[^]*lab> remove 0\n[^]*\?y\nlab> new 0 1 2 [^\n]* 63\nlab: a new ring of 64 nodes, head node 0\nlab> $/);
     assert.deepEqual(problems, []);
     await close();
