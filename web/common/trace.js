@@ -44,6 +44,17 @@ function firstAtOrAbove(list, address) {
   return from;
 }
 
+// The source line of a function's code at offset: that of the last row at
+// or before it, or the function's first line.
+function lineAt(info, offset) {
+  let line = info.first;
+  for (const [at, row] of info.rows) {
+    if (at > offset) break;
+    line = row;
+  }
+  return line;
+}
+
 export class Recorder {
   // Steps before the index known are counted but not emitted: a run started
   // again repeats them, and the page has them already. replay, if given, is
@@ -310,12 +321,7 @@ export class Recorder {
       if (!info || info.file.startsWith('web/') || info.constructor) {
         continue;
       }
-      let line = info.first;
-      for (const [at, row] of info.rows) {
-        if (at > offset) break;
-        line = row;
-      }
-      return { fn, line };
+      return { fn, line: lineAt(info, offset) };
     }
     return null;
   }
@@ -327,12 +333,7 @@ export class Recorder {
     frames.forEach(({ fn, offset }, i) => {
       const info = this.functions[fn];
       if (!info || info.file.startsWith('web/')) return;
-      let line = info.first;
-      for (const [at, row] of info.rows) {
-        if (at > offset) break;
-        line = row;
-      }
-      found.push({ fn, name: info.short, line, variables: this.variables(fn, frames.length - i) });
+      found.push({ fn, name: info.short, line: lineAt(info, offset), variables: this.variables(fn, frames.length - i) });
     });
     return found;
   }
