@@ -18,10 +18,18 @@ const modules = LAYERS.flatMap((layer) =>
     .filter((name) => /\.m?js$/.test(name))
     .map((name) => ({ layer, file: join(web, layer, name) })));
 
+// Every name a module loads: by import or export ... from, a bare import, a
+// dynamic import, or a URL made from import.meta.url (as a worker's is).
 function imported(file) {
   const text = readFileSync(file, 'utf8');
-  return [...text.matchAll(/^\s*(?:import|export)\b[^'"]*?\bfrom\s+'([^']+)'|\bimport\(\s*'([^']+)'\s*\)/gm)]
-    .map((match) => match[1] ?? match[2]);
+  const quoted = `(['"])([^'"]+)\\1`;
+  const forms = [
+    `^\\s*(?:import|export)\\b[^'"]*?\\bfrom\\s+${quoted}`,
+    `^\\s*import\\s*${quoted}`,
+    `\\bimport\\(\\s*${quoted}`,
+    `\\bnew\\s+URL\\(\\s*${quoted}\\s*,\\s*import\\.meta\\.url`,
+  ];
+  return forms.flatMap((form) => [...text.matchAll(new RegExp(form, 'gm'))].map((match) => match[2]));
 }
 
 test('each module of web/ imports from its own layer or one before it', () => {
