@@ -186,7 +186,7 @@ bodies.forEach(([start, end], i) => {
     short: name === '__original_main' ? 'main' : unqualified(name),
     // The library's own helpers, which a step is not said to be made by.
     helper: path.startsWith('ring/') && /\(anonymous namespace\)|(^|::)detail::/.test(name),
-    constructor: /(^|::)Node::Node\(/.test(name),
+    isConstructor: /(^|::)Node::Node\(/.test(name),
     file: path,
     first,
     text: sources[path].slice(first - 1, last),
@@ -278,8 +278,8 @@ if (!['size', 'value', 'next', 'prev'].every((key) => Number.isInteger(layout[ke
 // code calls store_ptr: i32.const id, bytes and offset, local.get of the
 // base, call. A node made on the stack is then seen too, to be copied.
 const constructorStores = [];
-for (const [index, { constructor }] of Object.entries(functions)) {
-  if (!constructor) continue;
+for (const [index, { isConstructor }] of Object.entries(functions)) {
+  if (!isConstructor) continue;
   const [start, end] = bodies[index - imported];
   for (let at = start; at < end; ++at) {
     let p = at;

@@ -318,7 +318,7 @@ export class Recorder {
   statement(frames) {
     for (const { fn, offset } of frames) {
       const info = this.functions[fn];
-      if (!info || info.file.startsWith('web/') || info.constructor) {
+      if (!info || info.file.startsWith('web/') || info.isConstructor) {
         continue;
       }
       return { fn, line: lineAt(info, offset) };
@@ -343,7 +343,7 @@ export class Recorder {
   // of the library's helpers.
   locate(frames, at = this.statement(frames)) {
     const stack = this.stack(frames);
-    const by = stack.find(({ fn }) => !this.functions[fn].helper && !this.functions[fn].constructor) ?? stack[0];
+    const by = stack.find(({ fn }) => !this.functions[fn].helper && !this.functions[fn].isConstructor) ?? stack[0];
     Object.assign(this.pending, { at, stack, by: by?.name ?? null });
   }
 
