@@ -50,6 +50,7 @@ test('each module of web/ imports from its own layer or one before it', () => {
   }
 });
 
+// trace-table.mjs, the build's script, runs when it is loaded: it is left out.
 test("common/'s modules load under Node, where there is no DOM", async () => {
   for (const { file } of modules.filter(({ layer, file }) => layer === 'common' && file.endsWith('.js'))) {
     await assert.doesNotReject(import(pathToFileURL(file)), relative(web, file));
