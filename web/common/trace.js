@@ -18,6 +18,7 @@
 // made, in the order made: a program makes a ring while it handles one
 // line, so for ring-lab they are the ring its last new made (or its
 // first), and a node's place among them is the number the lab gives it.
+import { hex } from './hex.js';
 
 // The frames a call's start looks at for a caller it knows.
 const NEAR = 4;
@@ -25,9 +26,6 @@ const SITES = (_error, sites) => sites;
 const FRAME = /wasm-function\[(\d+)\]:0x([0-9a-f]+)/;
 const PRINTERS = 'ring/print.cpp';
 
-export function hex(address) {
-  return `0x${(address >>> 0).toString(16)}`;
-}
 
 // The index in list, sorted by address, of the first entry at address or
 // above it.

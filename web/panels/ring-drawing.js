@@ -3,7 +3,7 @@
 // A node that no other node links to is drawn off the ring, outside its
 // place; a released node is drawn there too, marked, with no links, since
 // its memory is no longer its own.
-import { hex } from '../common/trace.js';
+import { hex } from '../common/hex.js';
 
 const SVG = 'http://www.w3.org/2000/svg';
 

@@ -3,7 +3,7 @@
 // and under it the variables the call has stored into, with their values.
 // The frame shown is marked aria-current; a new step shows the frame of its
 // statement again.
-import { hex } from '../common/trace.js';
+import { hex } from '../common/hex.js';
 
 // A variable's value as its frame holds it; a pointer that holds a node's
 // address says which node, and whether it was released.
